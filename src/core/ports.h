@@ -1,0 +1,80 @@
+// The engine reaches the window, message boxes and dialogs only through these
+// small interfaces. The Qt widgets implement them; tests use the recording
+// fakes of tests/support.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace travik {
+
+// Window messages posted to the main window (ids of the system).
+inline constexpr std::uint32_t kMsgAlarmSound = 0x402;
+inline constexpr std::uint32_t kMsgAlarmRecordStarted = 0x403;
+inline constexpr std::uint32_t kMsgReconnect = 0x404;
+inline constexpr std::uint32_t kMsgAlarmPictureSettings = 0x405;
+inline constexpr std::uint32_t kMsgAlarmOver = 0x406;
+inline constexpr std::uint32_t kMsgRetrStateChanged = 0x407;
+inline constexpr std::uint32_t kMsgTriggerCloseTime = 0x409;
+inline constexpr std::uint32_t kMsgChannelAlarmAction = 0x40B;
+inline constexpr std::uint32_t kMsgStatusCode = 0x41B;
+inline constexpr std::uint32_t kMsgLayoutChange = 0x420;
+
+// Buttons whose state the engine changes.
+enum class WindowButton { Connect, Record, Retr, ChannelSelect, Quality, Resolution };
+
+struct PresentedPicture;  // video/picture.h
+
+// The main window. Every method may be called from any thread and never
+// blocks on the window thread (posted, as PostMessage would).
+class WindowPort {
+  public:
+    virtual ~WindowPort() = default;
+    virtual void PostWindowMessage(std::uint32_t id, std::uint32_t wParam,
+                                   std::uint32_t lParam) = 0;
+    // The status line text; dropped by the window in full-screen mode.
+    virtual void SetStatusText(const std::string& text) = 0;
+    // The second field of the status line ("HU:..." texts).
+    virtual void SetSecondaryStatusText(const std::string& text) = 0;
+    // A button's state (0/1 or a list position) and, when given, its tool tip.
+    virtual void SetButtonState(WindowButton button, int state,
+                                const std::optional<std::string>& toolTip = std::nullopt) = 0;
+    // The window re-reads channel, quality and layout state and redraws.
+    virtual void RefreshLayout() = 0;
+    // Hands a prepared picture to the widget; called on the message thread.
+    virtual void PresentPicture(const PresentedPicture& picture) = 0;
+};
+
+// Numbered message boxes. Blocking: the caller waits until the user has
+// closed the box (a worker thread waits for the GUI thread, as on Windows).
+class MessageService {
+  public:
+    virtual ~MessageService() = default;
+    virtual void ShowMessage(std::uint32_t number) = 0;
+};
+
+// The login dialog of the start-up login loop. Called on the start-up thread.
+struct LoginFields {
+    std::string userName;
+    std::string password;
+    std::string serverName;
+    std::uint16_t port = 80;
+};
+class LoginDialogPort {
+  public:
+    virtual ~LoginDialogPort() = default;
+    // Shows the dialog with `initial`; returns the fields, or nothing on cancel.
+    virtual std::optional<LoginFields> Run(const LoginFields& initial) = 0;
+};
+
+// The login progress dialog. `Run` shows it modally: it calls `tick` every
+// 100 ms until `tick` returns false, and calls `timedOut` once if 20 s pass
+// first. `SetText` changes its text; both are called on the start-up thread.
+class ProgressPort {
+  public:
+    virtual ~ProgressPort() = default;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+}  // namespace travik

@@ -1,0 +1,421 @@
+#include "platform/sync.h"
+
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/trace.h"
+
+namespace travik::platform {
+namespace {
+
+// One condition variable per waiting thread; objects keep a list of the
+// waiters parked on them and wake exactly those.
+struct Waiter {
+    std::condition_variable cv;
+};
+
+struct ThreadState {
+    std::atomic<bool> stopRequested{false};
+    int stopFd = -1;
+    Waiter waiter;
+    ThreadBody body;
+    std::string name;
+    pthread_t id{};
+    ~ThreadState() {
+        if (stopFd >= 0) {
+            ::close(stopFd);
+        }
+    }
+};
+
+enum class Kind { Event, Semaphore, Thread };
+
+struct Object {
+    Kind kind;
+    bool signalled = false;
+    std::int32_t count = 0;
+    std::int32_t maximum = 0;
+    std::vector<Waiter*> waiters;
+    // Threads only.
+    std::shared_ptr<ThreadState> thread;
+    bool ended = false;
+    std::uint32_t exitCode = 0;
+    bool joinedOrDetached = false;
+};
+
+// All object state is guarded by one lock: the program has a few dozen objects
+// and a handful of threads, and one lock keeps multi-object waits simple.
+std::mutex g_lock;
+std::unordered_map<Handle, std::shared_ptr<Object>> g_table;  // guarded by g_lock
+Handle g_nextHandle = 0x100;                                  // guarded by g_lock
+
+thread_local ThreadState* t_current = nullptr;
+thread_local Waiter t_foreignWaiter;  // for threads not made by CreateThread
+
+Waiter& CurrentWaiter() {
+    return t_current ? t_current->waiter : t_foreignWaiter;
+}
+
+Handle InsertLocked(std::shared_ptr<Object> object) {
+    Handle h = g_nextHandle;
+    g_nextHandle += 4;
+    if (g_nextHandle < 0x100) {  // wrapped after four billion objects
+        g_nextHandle = 0x100;
+    }
+    g_table.emplace(h, std::move(object));
+    return h;
+}
+
+std::shared_ptr<Object> FindLocked(Handle h) {
+    auto it = g_table.find(h);
+    return it == g_table.end() ? nullptr : it->second;
+}
+
+void WakeLocked(Object& object) {
+    for (Waiter* w : object.waiters) {
+        w->cv.notify_one();
+    }
+}
+
+bool TryTakeLocked(Object& object) {
+    switch (object.kind) {
+        case Kind::Event:
+            if (object.signalled) {
+                object.signalled = false;
+                return true;
+            }
+            return false;
+        case Kind::Semaphore:
+            if (object.count > 0) {
+                --object.count;
+                return true;
+            }
+            return false;
+        case Kind::Thread:
+            return object.ended;
+    }
+    return false;
+}
+
+bool StopPendingLocked() {
+    return t_current && t_current->stopRequested.load();
+}
+
+std::uint32_t WaitObjects(std::span<const Handle> handles, std::uint32_t milliseconds,
+                          bool interruptible) {
+    std::unique_lock lock(g_lock);
+    std::vector<std::shared_ptr<Object>> objects;
+    objects.reserve(handles.size());
+    for (Handle h : handles) {
+        auto object = FindLocked(h);
+        if (!object) {
+            return kWaitFailed;
+        }
+        objects.push_back(std::move(object));
+    }
+
+    const bool infinite = milliseconds == kInfinite;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          (infinite ? std::chrono::nanoseconds(0) : ScaledDuration(milliseconds));
+    Waiter& waiter = CurrentWaiter();
+    for (;;) {
+        if (interruptible && StopPendingLocked()) {
+            throw ThreadStopped{};
+        }
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (TryTakeLocked(*objects[i])) {
+                return static_cast<std::uint32_t>(i);
+            }
+        }
+        if (!infinite && std::chrono::steady_clock::now() >= deadline) {
+            return kWaitTimeout;
+        }
+        for (auto& object : objects) {
+            object->waiters.push_back(&waiter);
+        }
+        if (infinite) {
+            waiter.cv.wait(lock);
+        } else {
+            waiter.cv.wait_until(lock, deadline);
+        }
+        for (auto& object : objects) {
+            auto& list = object->waiters;
+            list.erase(std::find(list.begin(), list.end(), &waiter));
+        }
+    }
+}
+
+void* ThreadTrampoline(void* argument) {
+    // Take over the reference handed in by CreateThread.
+    auto* handed = static_cast<std::shared_ptr<Object>*>(argument);
+    std::shared_ptr<Object> object = std::move(*handed);
+    delete handed;
+
+    ThreadState* state = object->thread.get();
+    t_current = state;
+    if (!state->name.empty()) {
+        pthread_setname_np(pthread_self(), state->name.substr(0, 15).c_str());
+    }
+    std::uint32_t code = 0;
+    try {
+        code = state->body();
+    } catch (const ThreadStopped&) {
+        code = kStoppedExitCode;
+    }
+    state->body = nullptr;  // release what the body captured, on this thread
+    {
+        std::lock_guard guard(g_lock);
+        object->ended = true;
+        object->exitCode = code;
+        WakeLocked(*object);
+    }
+    t_current = nullptr;
+    return nullptr;
+}
+
+void RequestStop(Object& object) {
+    std::lock_guard guard(g_lock);
+    object.thread->stopRequested = true;
+    object.thread->waiter.cv.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(object.thread->stopFd, &one, sizeof one);
+}
+
+// Joins or detaches the thread behind `object`, once.
+void ReleaseThread(Object& object, bool join) {
+    pthread_t id;
+    {
+        std::lock_guard guard(g_lock);
+        if (object.joinedOrDetached) {
+            return;
+        }
+        object.joinedOrDetached = true;
+        id = object.thread->id;
+    }
+    if (join) {
+        pthread_join(id, nullptr);
+    } else {
+        pthread_detach(id);
+    }
+}
+
+}  // namespace
+
+Handle CreateAutoEvent(bool signalled) {
+    auto object = std::make_shared<Object>();
+    object->kind = Kind::Event;
+    object->signalled = signalled;
+    std::lock_guard guard(g_lock);
+    return InsertLocked(std::move(object));
+}
+
+bool SetEvent(Handle event) {
+    std::lock_guard guard(g_lock);
+    auto object = FindLocked(event);
+    if (!object || object->kind != Kind::Event) {
+        return false;
+    }
+    object->signalled = true;
+    WakeLocked(*object);
+    return true;
+}
+
+bool ResetEvent(Handle event) {
+    std::lock_guard guard(g_lock);
+    auto object = FindLocked(event);
+    if (!object || object->kind != Kind::Event) {
+        return false;
+    }
+    object->signalled = false;
+    return true;
+}
+
+Handle CreateSemaphore(std::int32_t initial, std::int32_t maximum) {
+    if (maximum <= 0 || initial < 0 || initial > maximum) {
+        return kNoHandle;
+    }
+    auto object = std::make_shared<Object>();
+    object->kind = Kind::Semaphore;
+    object->count = initial;
+    object->maximum = maximum;
+    std::lock_guard guard(g_lock);
+    return InsertLocked(std::move(object));
+}
+
+bool ReleaseSemaphore(Handle semaphore, std::int32_t count, std::int32_t* previous) {
+    std::lock_guard guard(g_lock);
+    auto object = FindLocked(semaphore);
+    if (!object || object->kind != Kind::Semaphore || count <= 0 ||
+        count > object->maximum - object->count) {
+        return false;
+    }
+    if (previous) {
+        *previous = object->count;
+    }
+    object->count += count;
+    WakeLocked(*object);
+    return true;
+}
+
+bool CloseHandle(Handle handle) {
+    std::shared_ptr<Object> object;
+    {
+        std::lock_guard guard(g_lock);
+        auto it = g_table.find(handle);
+        if (it == g_table.end()) {
+            return false;
+        }
+        object = std::move(it->second);
+        g_table.erase(it);
+    }
+    if (object->kind == Kind::Thread) {
+        bool ended;
+        {
+            std::lock_guard guard(g_lock);
+            ended = object->ended;
+        }
+        ReleaseThread(*object, ended);
+    }
+    return true;
+}
+
+void CloseAndClear(std::atomic<Handle>& field) {
+    const Handle h = field.exchange(kNoHandle);
+    if (h != kNoHandle) {
+        CloseHandle(h);
+    }
+}
+
+std::uint32_t WaitOne(Handle handle, std::uint32_t milliseconds) {
+    return WaitObjects(std::span<const Handle>(&handle, 1), milliseconds, true);
+}
+
+std::uint32_t WaitAny(std::span<const Handle> handles, std::uint32_t milliseconds) {
+    if (handles.empty()) {
+        return kWaitFailed;
+    }
+    return WaitObjects(handles, milliseconds, true);
+}
+
+void Sleep(std::uint32_t milliseconds) {
+    WaitObjects(std::span<const Handle>(), milliseconds, true);
+}
+
+std::size_t MinimumStackSize() {
+#if defined(TRAVIK_SANITIZED)
+    constexpr std::size_t kMinimum = 4u << 20;  // sanitizers need room for their frames
+#else
+    constexpr std::size_t kMinimum = 256u << 10;
+#endif
+    return std::max<std::size_t>(kMinimum, PTHREAD_STACK_MIN);
+}
+
+Handle CreateThread(ThreadBody body, std::size_t stackSize, const char* name) {
+    auto state = std::make_shared<ThreadState>();
+    state->body = std::move(body);
+    state->name = name ? name : "";
+    state->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (state->stopFd < 0) {
+        return kNoHandle;
+    }
+    auto object = std::make_shared<Object>();
+    object->kind = Kind::Thread;
+    object->thread = state;
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::max(stackSize, MinimumStackSize()));
+
+    std::unique_lock lock(g_lock);
+    const Handle h = InsertLocked(object);
+    auto* handed = new std::shared_ptr<Object>(object);
+    const int rc = pthread_create(&state->id, &attr, ThreadTrampoline, handed);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        delete handed;
+        g_table.erase(h);
+        return kNoHandle;
+    }
+    return h;
+}
+
+bool ThreadRunning(Handle handle) {
+    std::lock_guard guard(g_lock);
+    auto object = FindLocked(handle);
+    return object && object->kind == Kind::Thread && !object->ended;
+}
+
+bool GetThreadExitCode(Handle handle, std::uint32_t* code) {
+    std::lock_guard guard(g_lock);
+    auto object = FindLocked(handle);
+    if (!object || object->kind != Kind::Thread || !object->ended) {
+        return false;
+    }
+    *code = object->exitCode;
+    return true;
+}
+
+bool StopThread(std::atomic<Handle>& field, std::uint32_t milliseconds) {
+    const Handle h = field.load();
+    if (h == kNoHandle) {
+        return true;
+    }
+    std::shared_ptr<Object> object;
+    {
+        std::lock_guard guard(g_lock);
+        object = FindLocked(h);
+    }
+    if (!object || object->kind != Kind::Thread) {
+        CloseAndClear(field);
+        return true;
+    }
+    if (object->thread.get() == t_current) {
+        // A thread never waits for itself; it just lets go of its handle.
+        CloseAndClear(field);
+        return false;
+    }
+    bool natural = WaitObjects(std::span<const Handle>(&h, 1), milliseconds, true) == 0;
+    if (!natural) {
+        RequestStop(*object);
+        WaitObjects(std::span<const Handle>(&h, 1), kInfinite, false);
+        TRACE("StopThread: %s stopped after %u ms\n", object->thread->name.c_str(), milliseconds);
+    }
+    ReleaseThread(*object, true);
+    Handle expected = h;
+    if (field.compare_exchange_strong(expected, kNoHandle)) {
+        CloseHandle(h);
+    }
+    return natural;
+}
+
+bool StopRequestedForThisThread() {
+    return t_current && t_current->stopRequested.load();
+}
+
+void ThrowIfStopRequested() {
+    if (StopRequestedForThisThread()) {
+        throw ThreadStopped{};
+    }
+}
+
+int StopDescriptorForThisThread() {
+    return t_current ? t_current->stopFd : -1;
+}
+
+std::size_t OpenHandleCount() {
+    std::lock_guard guard(g_lock);
+    return g_table.size();
+}
+
+}  // namespace travik::platform

@@ -1,0 +1,89 @@
+#include "support/fakes.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/globals.h"
+
+namespace travik::test {
+
+void RecordingMessageService::ShowMessage(std::uint32_t number) {
+    std::lock_guard guard(lock_);
+    shown_.push_back(number);
+}
+
+std::vector<std::uint32_t> RecordingMessageService::Shown() const {
+    std::lock_guard guard(lock_);
+    return shown_;
+}
+
+void RecordingWindowPort::PostWindowMessage(std::uint32_t id, std::uint32_t wParam,
+                                            std::uint32_t lParam) {
+    std::lock_guard guard(lock_);
+    posted_.push_back({id, wParam, lParam});
+}
+void RecordingWindowPort::SetStatusText(const std::string& text) {
+    std::lock_guard guard(lock_);
+    statusTexts_.push_back(text);
+}
+void RecordingWindowPort::SetSecondaryStatusText(const std::string&) {}
+void RecordingWindowPort::SetButtonState(WindowButton, int, const std::optional<std::string>&) {}
+void RecordingWindowPort::RefreshLayout() {}
+void RecordingWindowPort::PresentPicture(const PresentedPicture&) {
+    std::lock_guard guard(lock_);
+    ++presented_;
+}
+std::vector<PostedMessage> RecordingWindowPort::Posted() const {
+    std::lock_guard guard(lock_);
+    return posted_;
+}
+std::vector<std::string> RecordingWindowPort::StatusTexts() const {
+    std::lock_guard guard(lock_);
+    return statusTexts_;
+}
+int RecordingWindowPort::presentedCount() const {
+    std::lock_guard guard(lock_);
+    return presented_;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "travik-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern + "/";
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+void KernelTest::SetUp() {
+    ResetGlobals();
+    ASSERT_NE(CreateAppKernelObject(), nullptr);
+    kernel().s_ModuleDirectory = dir.path();
+    kernel().lpMessageService = &messages;
+    kernel().lpMainWindow = &window;
+}
+
+void KernelTest::TearDown() {
+    DeleteAppKernelObject();
+    ResetGlobals();
+}
+
+}  // namespace travik::test

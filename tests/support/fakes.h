@@ -1,0 +1,83 @@
+// Recording fakes of the ports, a temporary folder, and a fixture that gives
+// each test a fresh shared record and fresh globals.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/app_kernel_object.h"
+#include "core/ports.h"
+
+namespace travik::test {
+
+class RecordingMessageService : public MessageService {
+  public:
+    void ShowMessage(std::uint32_t number) override;
+    std::vector<std::uint32_t> Shown() const;
+
+  private:
+    mutable std::mutex lock_;
+    std::vector<std::uint32_t> shown_;
+};
+
+struct PostedMessage {
+    std::uint32_t id, wParam, lParam;
+    bool operator==(const PostedMessage&) const = default;
+};
+
+class RecordingWindowPort : public WindowPort {
+  public:
+    void PostWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam) override;
+    void SetStatusText(const std::string& text) override;
+    void SetSecondaryStatusText(const std::string& text) override;
+    void SetButtonState(WindowButton button, int state,
+                        const std::optional<std::string>& toolTip) override;
+    void RefreshLayout() override;
+    void PresentPicture(const PresentedPicture& picture) override;
+
+    std::vector<PostedMessage> Posted() const;
+    std::vector<std::string> StatusTexts() const;
+    int presentedCount() const;
+
+  private:
+    mutable std::mutex lock_;
+    std::vector<PostedMessage> posted_;
+    std::vector<std::string> statusTexts_;
+    int presented_ = 0;
+};
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // The folder, with a trailing '/'.
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// Fresh AppKernelObject (g_lpAppKernelObject), fresh globals, recording ports.
+class KernelTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    AppKernelObject& kernel() { return *g_lpAppKernelObject; }
+
+    RecordingMessageService messages;
+    RecordingWindowPort window;
+    TempDir dir;
+};
+
+}  // namespace travik::test
