@@ -1,0 +1,158 @@
+// The program's own English texts. Message boxes use 4001..4098; a text holding a line
+// break is a pair of words for a two-state button. Bitmap names keep the "\" separator;
+// whoever opens the file maps it to "/".
+#include <algorithm>
+#include <array>
+
+#include "resources/string_table.h"
+
+namespace travik::resources {
+namespace {
+
+constexpr std::array kEnglish = {
+    StringEntry{1001, "CONNECT/DISCONNECT"},
+    StringEntry{1047, "RECORD\nRECORDING"},
+    StringEntry{1048, "SYSTEM CONFIG"},
+    StringEntry{1049, "SNAPSHOOT"},
+    StringEntry{1122, "RESOLUTION"},
+    StringEntry{1123, "IMAGE QUALITY"},
+    StringEntry{1124, "BRIGHTNESS/CONTRAST/SATURATION"},
+    StringEntry{1303, "Upgrade_Firmware\nCancel"},
+    StringEntry{3006, "HIGH"},
+    StringEntry{3007, "MIDDLE"},
+    StringEntry{3008, "LOW"},
+    StringEntry{3028, "Search\nStop_Search"},
+    StringEntry{3029, "Connecting"},
+    StringEntry{3200, "User Name"},
+    StringEntry{3201, "Password"},
+    StringEntry{3202, "Server IP"},
+    StringEntry{3203, "Web Port"},
+    StringEntry{4001, "Account memory is not enough"},
+    StringEntry{4002, "Add the account is failed"},
+    StringEntry{4003, "Add the ftp site is failed"},
+    StringEntry{4004, "Apply setting is failed"},
+    StringEntry{4005, "Apply setting is successfully"},
+    StringEntry{4006, "Bind the connection is failed,please close dialog and try again"},
+    StringEntry{4008, "Cann't detect server!!"},
+    StringEntry{4009, "Can't read or create a CtrlFile.ini!!"},
+    StringEntry{4010, "change channel is failed !!"},
+    StringEntry{4011, "change image quality is failed !!"},
+    StringEntry{4012, "Change System Config is failed"},
+    StringEntry{4014, "Connect error"},
+    StringEntry{4018, "Create record file is failed.Check your directory is correct or not"},
+    StringEntry{4019, "Create snapshot file is wrong,please check your path"},
+    StringEntry{4021, "Data is zero size"},
+    StringEntry{4022, "Edit the account is failed"},
+    StringEntry{4023, "Edit the ftp site is failed"},
+    StringEntry{4026, "Set device video quality is failed !"},
+    StringEntry{4028, "Firmware file data format is wrong"},
+    StringEntry{4029, "Get config Error!! Please Try again!!"},
+    StringEntry{4030, "Get device setting is failed !"},
+    StringEntry{4031, "Get the index item is failed"},
+    StringEntry{4032, "Get user database error!! Please Try again!!"},
+    StringEntry{4034, "It couldn't connect to device"},
+    StringEntry{4035, "It couldn't got the item data"},
+    StringEntry{4036, "It couldn't modify the Network setting"},
+    StringEntry{4037, "It couldn't select any data"},
+    StringEntry{4039, "login command is failed!!"},
+    StringEntry{4040, "Login error !!"},
+    StringEntry{4041, "Max email account number is 5"},
+    StringEntry{4042, "Max user setting should not be empty"},
+    StringEntry{4043, "Max user should be 1 ~ 5"},
+    StringEntry{4044, "Need select a item form list"},
+    StringEntry{4045, "No item could be deleted"},
+    StringEntry{4046, "No item could be edited"},
+    StringEntry{4047, "Open firmware file is failed"},
+    StringEntry{4048,
+                "Overwrite flash right now.It will take 3 ~ 6 minutes.\nDon't plug off "
+                "power,system will reboot automaticlly"},
+    StringEntry{4049, "password is wrong"},
+    StringEntry{4050, "Please select an item"},
+    StringEntry{4051, "Please input server command!"},
+    StringEntry{4052, "Please select a setting"},
+    StringEntry{4053, "Port number can't be out of range 1 ~ 65535,try again"},
+    StringEntry{4054, "Port number is wrong"},
+    StringEntry{4055, "Port number should not be empty"},
+    StringEntry{4056, "Read DeskTop Path Error!!"},
+    StringEntry{4057, "Read Firmware file is failed"},
+    StringEntry{4058, "Reboot device is failed !"},
+    StringEntry{4059, "Receive data error"},
+    StringEntry{4061, "Reset to default is failed"},
+    StringEntry{
+        4062,
+        "Reset to default is successfully.It will take several seconds to finish reset process"},
+    StringEntry{4064, "Send command timeout"},
+    StringEntry{4065, "Send command to device is failed !!"},
+    StringEntry{4066, "Send the change resolution command is failed"},
+    StringEntry{4067, "The apply network setting is not changed"},
+    StringEntry{4068, "The size of disk is not enough for record data"},
+    StringEntry{4069, "This account is that you login right now.It couldn't be delete"},
+    StringEntry{4070, "Too many users !!"},
+    StringEntry{4077, "Upgrade firmware error"},
+    StringEntry{4078, "Upgrade firmware version is not correct or less than current version"},
+    StringEntry{4079, "User name & ip address cant be empty,try again"},
+    StringEntry{4080, "username is wrong"},
+    StringEntry{4081, "Username or password is not correct"},
+    StringEntry{4082, "Version error !!"},
+    StringEntry{4084, "Web Server don't support this command!"},
+    StringEntry{4085, "You should connect the video server first"},
+    StringEntry{4086, "You should select a account before press delete button"},
+    StringEntry{4087, "You should select a account before press edit button"},
+    StringEntry{4088, "You should select a email address before press delete button"},
+    StringEntry{4089, "You should select a email address before press edit button"},
+    StringEntry{4090, "You should type the port number"},
+    StringEntry{4093, "It couldn't find this device command protocol"},
+    StringEntry{4094, "Open device control file is failed"},
+    StringEntry{4095, "PTZ number is not valid."},
+    StringEntry{4096, "Load alarm audio file is failed"},
+    StringEntry{4097, "It couldn't change to PTZ when R.E.T.R is enable"},
+    StringEntry{4098, "Execuate player program is failed"},
+    StringEntry{4200, "BMP\\login_ok.bmp"},
+    StringEntry{4201, "BMP\\login_ok_over.bmp"},
+    StringEntry{4202, "BMP\\login_ok.bmp"},
+    StringEntry{4203, "BMP\\login_cancel.bmp"},
+    StringEntry{4204, "BMP\\login_cancel_over.bmp"},
+    StringEntry{4205, "BMP\\login_cancel.bmp"},
+    StringEntry{4206, "BMP\\login_search.bmp"},
+    StringEntry{4207, "BMP\\login_search_over.bmp"},
+    StringEntry{4208, "BMP\\login_search.bmp"},
+    StringEntry{4209, "BMP\\login_adress_book.bmp"},
+    StringEntry{4210, "BMP\\login_adress_book_over.bmp"},
+    StringEntry{4211, "BMP\\login_adress_book.bmp"},
+    StringEntry{4212, "BMP\\CopyApplication.bmp"},
+    StringEntry{4213, "BMP\\CopyApplication_over.bmp"},
+    StringEntry{4214, "BMP\\CopyApplication.bmp"},
+    StringEntry{4215, "BMP\\login_play.bmp"},
+    StringEntry{4216, "BMP\\login_play_over.bmp"},
+    StringEntry{4217, "BMP\\login_play.bmp"},
+    StringEntry{8000, "EXIT"},
+    StringEntry{8001, "APPLY"},
+    StringEntry{8002, "REBOOT"},
+    StringEntry{8200, "Minimized"},
+    StringEntry{8201, "Full screen"},
+    StringEntry{8202, "Close"},
+    StringEntry{8203, "Application info"},
+    StringEntry{8210, "Channel 1"},
+    StringEntry{8211, "Channel 2"},
+    StringEntry{8311, "Power"},
+    StringEntry{8401, "Backup Program"},
+    StringEntry{8402, "Play last record file"},
+    StringEntry{32773, "FULL SCREEN"},
+    StringEntry{32781, "R.E.T.R"},
+    StringEntry{32782, "PTZ HOT POINT"},
+};
+
+constexpr bool SortedAndUnique() {
+    return std::adjacent_find(kEnglish.begin(), kEnglish.end(), [](const auto& a, const auto& b) {
+               return a.id >= b.id;
+           }) == kEnglish.end();
+}
+static_assert(SortedAndUnique(), "lookups use a binary search");
+
+}  // namespace
+
+std::span<const StringEntry> EnglishStrings() {
+    return kEnglish;
+}
+
+}  // namespace travik::resources

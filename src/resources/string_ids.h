@@ -1,0 +1,122 @@
+// Numbers of the string-table texts the program uses by name.
+#pragma once
+
+#include <cstdint>
+
+namespace travik::msg {
+
+// Message boxes.
+inline constexpr std::uint32_t kAccountMemoryNotEnough = 4001;
+inline constexpr std::uint32_t kAddAccountFailed = 4002;
+inline constexpr std::uint32_t kAddFtpSiteFailed = 4003;
+inline constexpr std::uint32_t kApplySettingFailed = 4004;
+inline constexpr std::uint32_t kApplySettingSucceeded = 4005;
+inline constexpr std::uint32_t kBindFailed = 4006;
+inline constexpr std::uint32_t kServerNotDetected = 4008;
+inline constexpr std::uint32_t kControlFileUnavailable = 4009;
+inline constexpr std::uint32_t kChangeChannelFailed = 4010;
+inline constexpr std::uint32_t kChangeQualityFailed = 4011;
+inline constexpr std::uint32_t kChangeSystemConfigFailed = 4012;
+inline constexpr std::uint32_t kConnectError = 4014;
+inline constexpr std::uint32_t kCreateRecordFileFailed = 4018;
+inline constexpr std::uint32_t kCreateSnapshotFileFailed = 4019;
+inline constexpr std::uint32_t kDataZeroSize = 4021;
+inline constexpr std::uint32_t kEditAccountFailed = 4022;
+inline constexpr std::uint32_t kEditFtpSiteFailed = 4023;
+inline constexpr std::uint32_t kSetVideoQualityFailed = 4026;
+inline constexpr std::uint32_t kFirmwareFormatWrong = 4028;
+inline constexpr std::uint32_t kGetConfigError = 4029;
+inline constexpr std::uint32_t kGetDeviceSettingFailed = 4030;
+inline constexpr std::uint32_t kGetIndexItemFailed = 4031;
+inline constexpr std::uint32_t kGetUserDatabaseError = 4032;
+inline constexpr std::uint32_t kCannotConnectDevice = 4034;
+inline constexpr std::uint32_t kCannotGetItemData = 4035;
+inline constexpr std::uint32_t kCannotModifyNetworkSetting = 4036;
+inline constexpr std::uint32_t kCannotSelectData = 4037;
+inline constexpr std::uint32_t kLoginCommandFailed = 4039;
+inline constexpr std::uint32_t kLoginError = 4040;
+inline constexpr std::uint32_t kMaxEmailAccounts = 4041;
+inline constexpr std::uint32_t kMaxUserEmpty = 4042;
+inline constexpr std::uint32_t kMaxUserOutOfRange = 4043;
+inline constexpr std::uint32_t kSelectListItem = 4044;
+inline constexpr std::uint32_t kNothingToDelete = 4045;
+inline constexpr std::uint32_t kNothingToEdit = 4046;
+inline constexpr std::uint32_t kOpenFirmwareFileFailed = 4047;
+inline constexpr std::uint32_t kWritingFlash = 4048;
+inline constexpr std::uint32_t kPasswordWrong = 4049;
+inline constexpr std::uint32_t kSelectItem = 4050;
+inline constexpr std::uint32_t kInputServerCommand = 4051;
+inline constexpr std::uint32_t kSelectSetting = 4052;
+inline constexpr std::uint32_t kPortOutOfRangeTryAgain = 4053;
+inline constexpr std::uint32_t kPortWrong = 4054;
+inline constexpr std::uint32_t kPortEmpty = 4055;
+inline constexpr std::uint32_t kReadDesktopPathError = 4056;
+inline constexpr std::uint32_t kReadFirmwareFileFailed = 4057;
+inline constexpr std::uint32_t kRebootFailed = 4058;
+inline constexpr std::uint32_t kReceiveDataError = 4059;
+inline constexpr std::uint32_t kResetDefaultFailed = 4061;
+inline constexpr std::uint32_t kResetDefaultSucceeded = 4062;
+inline constexpr std::uint32_t kSendCommandTimeout = 4064;
+inline constexpr std::uint32_t kSendCommandFailed = 4065;
+inline constexpr std::uint32_t kChangeResolutionFailed = 4066;
+inline constexpr std::uint32_t kNetworkSettingUnchanged = 4067;
+inline constexpr std::uint32_t kDiskSpaceLow = 4068;
+inline constexpr std::uint32_t kCannotDeleteOwnAccount = 4069;
+inline constexpr std::uint32_t kTooManyUsers = 4070;
+inline constexpr std::uint32_t kUpgradeFirmwareError = 4077;
+inline constexpr std::uint32_t kFirmwareVersionNotNewer = 4078;
+inline constexpr std::uint32_t kUserOrAddressEmpty = 4079;
+inline constexpr std::uint32_t kUserNameWrong = 4080;
+inline constexpr std::uint32_t kUserOrPasswordWrong = 4081;
+inline constexpr std::uint32_t kVersionError = 4082;
+inline constexpr std::uint32_t kCommandNotSupported = 4084;
+inline constexpr std::uint32_t kNotConnected = 4085;
+inline constexpr std::uint32_t kSelectAccountToDelete = 4086;
+inline constexpr std::uint32_t kSelectAccountToEdit = 4087;
+inline constexpr std::uint32_t kSelectEmailToDelete = 4088;
+inline constexpr std::uint32_t kSelectEmailToEdit = 4089;
+inline constexpr std::uint32_t kPortNumberMissing = 4090;
+inline constexpr std::uint32_t kDeviceProtocolNotFound = 4093;
+inline constexpr std::uint32_t kOpenControlFileFailed = 4094;
+inline constexpr std::uint32_t kPtzNumberInvalid = 4095;
+inline constexpr std::uint32_t kLoadAlarmSoundFailed = 4096;
+inline constexpr std::uint32_t kPtzBlockedByRetr = 4097;
+inline constexpr std::uint32_t kStartPlayerFailed = 4098;
+
+// Two whitespace-separated words each: the captions of a two-state control.
+inline constexpr std::uint32_t kRecordWords = 1047;   // "RECORD", "RECORDING"
+inline constexpr std::uint32_t kUpgradeWords = 1303;  // "Upgrade_Firmware", "Cancel"
+inline constexpr std::uint32_t kSearchWords = 3028;   // "Search", "Stop_Search"
+
+inline constexpr std::uint32_t kConnecting = 3029;
+
+// Picture quality names (quality codes 1..3).
+inline constexpr std::uint32_t kQualityHigh = 3006;
+inline constexpr std::uint32_t kQualityMiddle = 3007;
+inline constexpr std::uint32_t kQualityLow = 3008;
+
+// Login dialog field labels.
+inline constexpr std::uint32_t kLabelUserName = 3200;
+inline constexpr std::uint32_t kLabelPassword = 3201;
+inline constexpr std::uint32_t kLabelServerIp = 3202;
+inline constexpr std::uint32_t kLabelWebPort = 3203;
+
+// Login dialog button images, three per button (normal, mouse-over, held) in the order
+// OK, Cancel, Search, Address book, Copy program, Play last record.
+inline constexpr std::uint32_t kLoginButtonBitmapsFirst = 4200;
+inline constexpr std::uint32_t kLoginButtonBitmapCount = 18;
+
+// Login dialog tool tips.
+inline constexpr std::uint32_t kTipBackupProgram = 8401;
+inline constexpr std::uint32_t kTipPlayLastRecord = 8402;
+
+// Captions of the configuration sheet's own buttons (the same numbers as the controls).
+inline constexpr std::uint32_t kCaptionExit = 8000;
+inline constexpr std::uint32_t kCaptionApply = 8001;
+inline constexpr std::uint32_t kCaptionReboot = 8002;
+
+// Main window tool tips carry the number of their control: 1001, 1047, 1048, 1049,
+// 1122..1124, 8200..8203, 8210, 8211, 8311; popup menu items that of their command:
+// 32773, 32781, 32782.
+
+}  // namespace travik::msg

@@ -1,0 +1,131 @@
+#include "core/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "core/app_kernel_object.h"
+#include "core/globals.h"
+#include "platform/sync.h"
+#include "resources/string_table.h"
+#include "support/fakes.h"
+
+namespace travik {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class StartupThreaded : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("HOME", home.path().c_str(), 1);
+        ResetGlobals();
+        handlesBefore = platform::OpenHandleCount();
+        options.moduleDirectory = dir.path();
+        options.languageId = 1033;
+        options.attachPorts = [this] { g_lpAppKernelObject->lpMessageService = &messages; };
+    }
+    void TearDown() override {
+        ExitInstance();
+        ResetGlobals();
+    }
+
+    test::TempDir home;
+    test::TempDir dir;
+    test::RecordingMessageService messages;
+    StartupOptions options;
+    std::size_t handlesBefore = 0;
+};
+
+TEST_F(StartupThreaded, CancelledLoginStartsNoThreadAndShutdownSkipsEverything) {
+    options.login = [] { return false; };
+    EXPECT_FALSE(InitInstance(options));
+    AppKernelObject& k = *g_lpAppKernelObject;
+    EXPECT_EQ(k.h_GetJpegImageThread.load(), platform::kNoHandle);
+    EXPECT_EQ(k.h_MessageHandleThread.load(), platform::kNoHandle);
+    EXPECT_EQ(k.h_StartToGetJpegImageEvent.load(), platform::kNoHandle);
+    // The settings file exists and the buffers are there.
+    EXPECT_FALSE(test::ReadFile(dir.File("Setting.ini")).empty());
+    EXPECT_NE(k.lpb_SocketBufferRing, nullptr);
+
+    const auto start = Clock::now();
+    EXPECT_EQ(ExitInstance(), 0);
+    // Nothing to wait for: the 2000 ms acknowledgement wait fails at once.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(g_lpAppKernelObject, nullptr);
+    EXPECT_EQ(platform::OpenHandleCount(), handlesBefore);
+}
+
+TEST_F(StartupThreaded, RunningWorkersAreStoppedAndEveryObjectReleased) {
+    // Every worker blocks for ever on something, as the real ones do.
+    auto blockOn = [](std::atomic<Handle> AppKernelObject::*field) {
+        return [field]() -> std::uint32_t {
+            platform::WaitOne((g_lpAppKernelObject->*field).load(), platform::kInfinite);
+            return 0;
+        };
+    };
+    std::atomic<int> started{0};
+    auto counted = [&started](platform::ThreadBody body) {
+        return [&started, body]() {
+            ++started;
+            return body();
+        };
+    };
+    options.login = [] { return true; };
+    options.bodies.lifeTime = counted(blockOn(&AppKernelObject::h_TimerEvent));
+    options.bodies.getImageData = counted(blockOn(&AppKernelObject::h_StartToGetJpegImageEvent));
+    options.bodies.composeImageData =
+        counted(blockOn(&AppKernelObject::h_JPEGImageBufferRelSemaphore));
+    options.bodies.showImageData = counted(blockOn(&AppKernelObject::h_StartToShowImageEvent));
+    options.bodies.alarmRecord = counted(blockOn(&AppKernelObject::h_ShowImageAckSemaphore));
+    options.bodies.processControl = counted(blockOn(&AppKernelObject::h_ResetGetJPEGImageEvent));
+    options.bodies.messageHandler = counted(blockOn(&AppKernelObject::h_MessageTriggerSemaphore));
+    bool windowRan = false;
+    options.createMainWindow = [] { return true; };
+    options.runMainWindow = [&] {
+        windowRan = true;
+        // Each thread table entry got its handle.
+        AppKernelObject& k = *g_lpAppKernelObject;
+        for (auto* field :
+             {&k.h_ConnectionThread, &k.h_GetJpegImageThread, &k.h_ComposeImageDataThread,
+              &k.h_ShowImageDataThread, &k.h_AlarmRecordThread, &k.h_ProcessControlThread,
+              &k.h_MessageHandleThread}) {
+            EXPECT_TRUE(platform::ThreadRunning(field->load()));
+        }
+    };
+    EXPECT_FALSE(InitInstance(options));
+    EXPECT_TRUE(windowRan);
+    while (started < 7) {
+        platform::Sleep(1);
+    }
+
+    const auto start = Clock::now();
+    ExitInstance();
+    const auto took = Clock::now() - start;
+    // Listed time-outs: 10+10+10+20+30+30+30, the receiver's 2000 ms
+    // acknowledgement (nobody answers here), 100+30+30, then 100.
+    EXPECT_GE(took, std::chrono::milliseconds(2000));
+    EXPECT_LT(took, std::chrono::milliseconds(2000 + 400 + 1500));
+    EXPECT_EQ(g_lpAppKernelObject, nullptr);
+    EXPECT_EQ(platform::OpenHandleCount(), handlesBefore);
+}
+
+TEST_F(StartupThreaded, FrenchSystemLanguageLoadsTheTranslationBesideTheProgram) {
+    test::WriteFile(dir.File("KorvexFRN.lng"), "4040\tErreur de connexion !!\n");
+    options.languageId = 3084;
+    options.login = [] { return false; };
+    InitInstance(options);
+    EXPECT_EQ(g_lpAppKernelObject->w_LanguageId, 3084);
+    EXPECT_EQ(resources::LoadString(4040), "Erreur de connexion !!");
+    ExitInstance();
+    EXPECT_EQ(resources::LoadString(4040), "Login error !!");
+
+    options.languageId = 1049;  // no translation for it
+    InitInstance(options);
+    EXPECT_EQ(g_lpAppKernelObject->w_LanguageId, 1033);
+    EXPECT_EQ(resources::LoadString(4040), "Login error !!");
+}
+
+}  // namespace
+}  // namespace travik
