@@ -1,0 +1,180 @@
+#include "protocol/config_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "platform/clock.h"
+#include "protocol/checksum.h"
+#include "protocol/scramble.h"
+#include "support/fakes.h"
+#include "support/scripted_peer.h"
+
+namespace travik::protocol {
+namespace {
+
+using test::PeerScript;
+using test::ScriptedPeer;
+using test::StatusBytes;
+
+PeerScript Accept(std::size_t read) {
+    return {read, {{StatusBytes(0, 0, 0)}}};
+}
+PeerScript Refuse(std::size_t read) {
+    return {read, {{StatusBytes(0x8001, 0, 0)}}};
+}
+
+class ConfigTransferThreaded : public test::KernelTest {
+  protected:
+    void Use(const ScriptedPeer& peer) {
+        g_Globals.serverName = "127.0.0.1";
+        g_Globals.serverPort = peer.port();
+    }
+    std::string PayloadText(const std::vector<std::uint8_t>& got) {
+        return std::string(got.begin() + 32, got.begin() + 96).c_str();
+    }
+};
+
+TEST_F(ConfigTransferThreaded, SectionSevenGoesAsHeaderAndFourScrambledBytes) {
+    auto& block = kernel().ab_SystemConfig;
+    block[1072] = 0x07;  // section word
+    block[1073] = 0x00;
+    block[1074] = 0x50;  // web port 80
+    block[1075] = 0x00;
+    ScriptedPeer peer(Accept(100));
+    Use(peer);
+    ASSERT_TRUE(SQSendSystemConfig(7));
+    const auto got = peer.Received().at(0);
+    ASSERT_EQ(got.size(), 100u);
+    EXPECT_EQ(got[12], 7);
+    // Checksum of the scrambled bytes (5F 58 08 58: sum 0x67B0, complement
+    // 0x984F) stored low byte first, length 4, section word as stored.
+    const std::vector<std::uint8_t> payload = {0x98, 0x4F, 0x04, 0x00, 0x07, 0x00, 0x00};
+    EXPECT_EQ(std::vector<std::uint8_t>(got.begin() + 32, got.begin() + 39), payload);
+    EXPECT_EQ(std::vector<std::uint8_t>(got.begin() + 96, got.end()),
+              (std::vector<std::uint8_t>{0x5F, 0x58, 0x08, 0x58}));
+    // It stays scrambled in the block until the next read.
+    EXPECT_EQ(block[1072], 0x5F);
+    EXPECT_FALSE(SQSendSystemConfig(15));
+}
+
+TEST_F(ConfigTransferThreaded, ReadUnscramblesAndChecksTheChecksum) {
+    std::vector<std::uint8_t> plain(1360);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        plain[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    auto scrambled = plain;
+    Scramble(scrambled);
+    auto reply = StatusBytes(0, ComputeCheckSum(scrambled), 1360);
+    reply.insert(reply.end(), scrambled.begin(), scrambled.end());
+    ScriptedPeer peer({96, {{reply}}});
+    Use(peer);
+    ASSERT_TRUE(ReadSystemConfig());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), kernel().ab_SystemConfig.begin()));
+
+    reply[10] ^= 1;  // checksum off by one bit
+    ScriptedPeer bad({96, {{reply}}});
+    Use(bad);
+    EXPECT_FALSE(OpenSystemConfig());
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4029});
+}
+
+TEST_F(ConfigTransferThreaded, ApplySendsMarkedSectionsInOrderThenRebootsOnTheOldPort) {
+    ScriptedPeer peer(ScriptedPeer::PerConnection{}, {Accept(96 + 16), Accept(96 + 12),
+                                                      Accept(96 + 4), Accept(96 + 16), Accept(96)});
+    g_Globals.serverName = "127.0.0.1";
+    g_Globals.serverPort = peer.port();
+    ApplyPlan plan;
+    plan.sections = {12, 7, 2, 4};
+    plan.reboot = true;
+    plan.newPort = 8081;
+    plan.newAddress = "127.0.0.2";
+    EXPECT_EQ(ApplySystemConfig(plan), ApplyResult::Applied);
+    const auto got = peer.Received(5);
+    ASSERT_EQ(got.size(), 5u);
+    const std::uint8_t expectedLengths[] = {16, 12, 4, 16};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(got[i][12], 7);
+        EXPECT_EQ(got[i][34], expectedLengths[i]) << i;  // section length in the payload
+    }
+    EXPECT_EQ(got[4][12], 8);
+    EXPECT_EQ(g_wPortNumber.load(), 8081);
+    EXPECT_EQ(g_Globals.pendingPort.load(), 0u);
+    EXPECT_EQ(g_Globals.serverName.Get(), "127.0.0.2");
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ConfigTransferThreaded, FirstRefusalStopsTheApply) {
+    ScriptedPeer peer(ScriptedPeer::PerConnection{}, {Accept(96 + 16), Refuse(96 + 12)});
+    Use(peer);
+    ApplyPlan plan;
+    plan.sections = {2, 4, 5};
+    plan.reboot = true;
+    EXPECT_EQ(ApplySystemConfig(plan), ApplyResult::SectionRefused);
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4012});
+    EXPECT_EQ(peer.Received(2).size(), 2u);
+}
+
+std::string FirmwareFile(const std::string& dir, std::size_t imageSize) {
+    std::string data = "KORVEX;2000;QX519S;";
+    data.resize(data.size() + imageSize, 'i');
+    test::WriteFile(dir + "fw.bin", data);
+    return dir + "fw.bin";
+}
+
+TEST_F(ConfigTransferThreaded, FirmwareChunkRefusedThreeTimesThenAcceptedKeepsProgress) {
+    platform::ScopedTimeScale fast(0.01);
+    kernel().s_FirmwareVersion = "1.0.4.1";
+    ScriptedPeer peer(ScriptedPeer::PerConnection{},
+                      {Refuse(96 + 1400), Refuse(96 + 1400), Refuse(96 + 1400), Accept(96 + 1400),
+                       Accept(96 + 1)});
+    Use(peer);
+    std::vector<int> progress;
+    std::atomic<int> finished{-1};
+    ASSERT_TRUE(StartFirmwareUpgrade(
+        FirmwareFile(dir.path(), 1401),
+        {[&](int p) { progress.push_back(p); }, [&](bool ok) { finished = ok ? 1 : 0; }}));
+    ASSERT_EQ(platform::WaitOne(kernel().h_UpgradeFirmwareThread, 10000), 0u);
+    EXPECT_EQ(finished.load(), 1);
+    EXPECT_EQ(progress, (std::vector<int>{99, 100}));
+    const auto got = peer.Received(5);
+    EXPECT_EQ(PayloadText(got[0]),
+              "2;0;1400;" + std::to_string(ComputeCheckSum(std::vector<std::uint8_t>(1400, 'i'))));
+    EXPECT_EQ(PayloadText(got[4]),
+              "2;1;1;" + std::to_string(ComputeCheckSum(std::vector<std::uint8_t>(1, 'i'))));
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4048});
+    platform::StopThread(kernel().h_UpgradeFirmwareThread, 10);
+}
+
+TEST_F(ConfigTransferThreaded, FirmwareOfExactlyOneChunkAndTheRefusedFiles) {
+    platform::ScopedTimeScale fast(0.01);
+    kernel().s_FirmwareVersion = "1.0.4.1";
+    ScriptedPeer peer(Accept(96 + 1400));
+    Use(peer);
+    ASSERT_TRUE(StartFirmwareUpgrade(FirmwareFile(dir.path(), 1400), {}));
+    ASSERT_EQ(platform::WaitOne(kernel().h_UpgradeFirmwareThread, 10000), 0u);
+    EXPECT_EQ(PayloadText(peer.Received().at(0)).substr(0, 9), "1;0;1400;");
+    platform::StopThread(kernel().h_UpgradeFirmwareThread, 10);
+
+    kernel().s_FirmwareVersion = "2.0.0.0";  // file's version is not newer
+    EXPECT_FALSE(StartFirmwareUpgrade(FirmwareFile(dir.path(), 10), {}));
+    test::WriteFile(dir.File("bad.bin"), "OTHER;9999;QX519S;data");
+    EXPECT_FALSE(StartFirmwareUpgrade(dir.File("bad.bin"), {}));
+    EXPECT_FALSE(StartFirmwareUpgrade(dir.File("missing.bin"), {}));
+    EXPECT_EQ(messages.Shown(), (std::vector<std::uint32_t>{4048, 4078, 4028, 4047}));
+}
+
+TEST_F(ConfigTransferThreaded, OnlineUsersFailureKeepsTheTable) {
+    kernel().ab_OnlineUsers[3] = 1;
+    std::vector<std::uint8_t> tooLong(600, 1);
+    auto reply = StatusBytes(0, ComputeCheckSum(tooLong), 600);
+    reply.insert(reply.end(), tooLong.begin(), tooLong.end());
+    ScriptedPeer peer({96, {{reply}}});
+    Use(peer);
+    EXPECT_FALSE(QueryOnlineUsers());
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4032});
+    EXPECT_EQ(kernel().ab_OnlineUsers[3], 1);
+    EXPECT_EQ(kernel().ab_OnlineUsers[4], 0);
+}
+
+}  // namespace
+}  // namespace travik::protocol
