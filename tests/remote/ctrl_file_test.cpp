@@ -14,9 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#ifndef TRAVIK_SHIPPED_DATA_DIR
-#define TRAVIK_SHIPPED_DATA_DIR TRAVIK_TEST_DATA_DIR "/../../src/resources/data"
-#endif
 
 namespace travik::remote {
 namespace {

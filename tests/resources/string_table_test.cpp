@@ -13,16 +13,13 @@
 
 #include "resources/string_ids.h"
 
-#ifndef TRAVIK_RESOURCE_DATA_DIR
-#define TRAVIK_RESOURCE_DATA_DIR TRAVIK_TEST_DATA_DIR "/../../src/resources/data"
-#endif
 
 namespace travik::resources {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kResourceDir = std::string(TRAVIK_RESOURCE_DATA_DIR) + "/";
+const std::string kResourceDir = std::string(TRAVIK_SHIPPED_DATA_DIR) + "/";
 
 class TempDir {
   public:

@@ -1,0 +1,201 @@
+#include "protocol/discovery_exchange.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/globals.h"
+#include "platform/clock.h"
+#include "support/fakes.h"
+
+namespace travik::protocol {
+namespace {
+
+std::uint16_t FreeUdpPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// A recorder's discovery side on 127.0.0.1: records each request and answers
+// with the given datagrams, sent to the requester's address on the answer port.
+class Responder {
+  public:
+    explicit Responder(std::vector<DiscoveryBytes> answers) : answers_(std::move(answers)) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t size = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~Responder() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    std::uint16_t port() const { return port_; }
+    std::vector<std::vector<std::uint8_t>> requests() {
+        std::lock_guard guard(lock_);
+        return requests_;
+    }
+
+  private:
+    void Serve() {
+        while (!stop_) {  // bounded by the test's lifetime
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) {
+                continue;
+            }
+            std::uint8_t buffer[512];
+            sockaddr_in from{};
+            socklen_t size = sizeof from;
+            const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0,
+                                         reinterpret_cast<sockaddr*>(&from), &size);
+            if (n <= 0) {
+                continue;
+            }
+            {
+                std::lock_guard guard(lock_);
+                requests_.emplace_back(buffer, buffer + n);
+            }
+            from.sin_port = htons(g_Globals.discoveryAnswerPort.load());
+            for (const auto& answer : answers_) {
+                ::sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                         sizeof from);
+            }
+        }
+    }
+
+    std::vector<DiscoveryBytes> answers_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::vector<std::vector<std::uint8_t>> requests_;
+    std::thread thread_;
+};
+
+// A search answer written by hand: MAC 00:11:22:33:44:55, 127.0.0.9, web
+// port 8080, mask 255.255.255.0, gateway 127.0.0.1, DNS 127.0.0.53, type.
+DiscoveryBytes Answer(std::uint8_t typeOrResult, std::uint8_t macLast = 0x55) {
+    DiscoveryBytes b{};
+    const char keyword[] = "korvex_search";
+    std::copy(keyword, keyword + 13, b.begin());
+    const std::uint8_t mac[] = {0x00, 0x11, 0x22, 0x33, 0x44, macLast};
+    std::copy(mac, mac + 6, b.begin() + 14);
+    const std::uint8_t rest[] = {127, 0, 0, 9, 0x90, 0x1F, 0, 0};
+    std::copy(rest, rest + 8, b.begin() + 20);
+    const std::uint8_t net[] = {255, 255, 255, 0, 127, 0, 0, 1, 127, 0, 0, 53};
+    std::copy(net, net + 12, b.begin() + 60);
+    b[72] = typeOrResult;
+    return b;
+}
+
+class DiscoveryThreaded : public test::KernelTest {
+  protected:
+    void Use(const Responder& r) {
+        g_Globals.localAddress = "127.0.0.1";
+        g_Globals.discoveryTarget = "127.0.0.1";
+        g_Globals.discoveryDevicePort = r.port();
+        g_Globals.discoverySendPort = FreeUdpPort();
+    }
+    void SetUp() override {
+        KernelTest::SetUp();
+        g_Globals.discoveryAnswerPort = FreeUdpPort();
+    }
+    platform::ScopedTimeScale fast{0.02};  // 7 s waits take 140 ms
+};
+
+TEST_F(DiscoveryThreaded, SearchListsEveryAnswerInArrivalOrder) {
+    Responder r({Answer(0x84), Answer(0x99, 0x66)});
+    Use(r);
+    const auto found = RunSearch();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].address, "127.0.0.9");
+    EXPECT_EQ(found[0].mac, "00:11:22:33:44:55");
+    EXPECT_EQ(found[0].port, 8080u);
+    EXPECT_EQ(found[0].typeCode, 0x84);
+    EXPECT_EQ(found[1].typeCode, 0x32);  // unknown type kept as a video server
+    const auto request = r.requests().at(0);
+    ASSERT_EQ(request.size(), 76u);
+    EXPECT_EQ(std::string(request.begin(), request.begin() + 14),
+              std::string("korvex_search\0", 14));
+    EXPECT_EQ(std::vector<std::uint8_t>(request.begin() + 20, request.begin() + 28),
+              (std::vector<std::uint8_t>{127, 0, 0, 1, 0x05, 0x0D, 0, 0}));  // own address, 3333
+}
+
+TEST_F(DiscoveryThreaded, SearchWithoutAnswersEndsAfterOneWait) {
+    Responder r({});
+    Use(r);
+    EXPECT_TRUE(RunSearch().empty());
+}
+
+TEST_F(DiscoveryThreaded, SetUpAndResetReportTheRecordersResult) {
+    auto authority = [] { return std::optional<Authority>({"admin", "secret"}); };
+    FoundDevice device = FoundDeviceFromAnswer(*DecodeDatagram(Answer(0x32)));
+    NetworkEdit edit{"127.0.0.10", device.mac, device.mask, device.gateway, device.dns, 8080};
+    struct Case {
+        std::vector<DiscoveryBytes> answers;
+        std::uint32_t setup, reset;
+    } cases[] = {
+        {{Answer(1)}, 4005, 4062},
+        {{Answer(0)}, 4081, 4081},
+        {{Answer(7)}, 4004, 4061},
+        {{Answer(1, 0x77)}, 4064, 4064},  // another recorder's answer does not count
+        {{}, 4064, 4064},
+    };
+    for (const auto& c : cases) {
+        Responder r(c.answers);
+        Use(r);
+        EXPECT_EQ(SetUpDevice(device, authority, edit), c.setup);
+        EXPECT_EQ(ResetDevice(device, authority, 80), c.reset);
+        const auto requests = r.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(requests[0].data())), "set_ip");
+        EXPECT_EQ(requests[0][20], 127);
+        EXPECT_EQ(requests[0][23], 10);  // the new address
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(requests[1].data())), "reset");
+        EXPECT_EQ(requests[1][23], 9);  // the current address
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(requests[1].data() + 28)), "admin");
+    }
+}
+
+TEST_F(DiscoveryThreaded, SetUpChecksBeforeSendingAnything) {
+    Responder r({Answer(1)});
+    Use(r);
+    FoundDevice device = FoundDeviceFromAnswer(*DecodeDatagram(Answer(0x32)));
+    NetworkEdit same{device.address, device.mac, device.mask, device.gateway, device.dns, 8080};
+    auto with = [](std::string user, std::string password) {
+        return [=] { return std::optional<Authority>({user, password}); };
+    };
+    FoundDevice mpeg2 = device;
+    mpeg2.typeCode = 0x84;
+    EXPECT_EQ(SetUpDevice(std::nullopt, with("a", "b"), same), 4044u);
+    EXPECT_EQ(SetUpDevice(mpeg2, with("a", "b"), same), 4036u);
+    EXPECT_EQ(SetUpDevice(
+                  device, [] { return std::optional<Authority>(); }, same),
+              0u);
+    EXPECT_EQ(SetUpDevice(device, with("", "b"), same), 4080u);
+    EXPECT_EQ(SetUpDevice(device, with("a", std::string(16, 'p')), same), 4049u);
+    EXPECT_EQ(SetUpDevice(device, with("a", "b"), same), 4067u);
+    EXPECT_TRUE(r.requests().empty());
+    EXPECT_EQ(messages.Shown(), (std::vector<std::uint32_t>{4044, 4036, 4080, 4049, 4067}));
+}
+
+}  // namespace
+}  // namespace travik::protocol
