@@ -1,0 +1,72 @@
+// The SIMD versions must match the reference bit for bit: keep every multiply
+// and add rounded on its own, even where the build enables FMA.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#else
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+#include "video/double_lines.h"
+
+#include "video/double_lines_rows.h"
+
+namespace travik::video {
+
+int DoubleLines(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, int dstW,
+                int dstH) {
+    return detail::DoubleLinesWith(
+        src, dst, srcW, srcH, dstW, dstH,
+        [](const std::uint8_t* const r[6], std::uint8_t* out, std::size_t n) {
+            detail::SixTapRowScalar(r, out, 0, n);
+        },
+        [](const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, std::size_t n) {
+            detail::AverageRowScalar(a, b, out, 0, n);
+        });
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+bool Sse2Available() {
+    static const bool available = __builtin_cpu_supports("sse2");
+    return available;
+}
+
+bool Avx2Available() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+int DoubleLinesSimd(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, int dstW,
+                    int dstH) {
+    if (Avx2Available()) {
+        return DoubleLinesAvx2(src, dst, srcW, srcH, dstW, dstH);
+    }
+    if (Sse2Available()) {
+        return DoubleLinesSse2(src, dst, srcW, srcH, dstW, dstH);
+    }
+    return DoubleLines(src, dst, srcW, srcH, dstW, dstH);
+}
+
+#else
+
+bool Sse2Available() {
+    return false;
+}
+bool Avx2Available() {
+    return false;
+}
+
+int DoubleLinesSimd(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, int dstW,
+                    int dstH) {
+    return DoubleLines(src, dst, srcW, srcH, dstW, dstH);
+}
+
+#endif
+
+int DoubleLinesAuto(bool simdAllowed, const std::uint8_t* src, std::uint8_t* dst, int srcW,
+                    int srcH, int dstW, int dstH) {
+    return simdAllowed ? DoubleLinesSimd(src, dst, srcW, srcH, dstW, dstH)
+                       : DoubleLines(src, dst, srcW, srcH, dstW, dstH);
+}
+
+}  // namespace travik::video

@@ -1,0 +1,36 @@
+// Line doubler for field-sized pictures (240 or 288 lines): even output rows
+// are the source rows, odd rows are interpolated with a six-tap filter. Rows
+// are 24-bit blue-green-red pixels without padding; the filter works on each
+// byte on its own, so the channel order does not matter.
+#pragma once
+
+#include <cstdint>
+
+namespace travik::video {
+
+// The reference implementation. Returns 1, or 0 (touching nothing) for null
+// pointers, sizes below 1, a destination wider than the source (the rows
+// would be read past their end) or taller than twice the source.
+int DoubleLines(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, int dstW, int dstH);
+
+// SIMD versions: bit for bit the same output as DoubleLines. Each may only be
+// called when the processor has the instruction set (see the *Available
+// functions); on other processors they are absent.
+bool Sse2Available();
+bool Avx2Available();
+#if defined(__x86_64__) || defined(__i386__)
+int DoubleLinesSse2(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, int dstW,
+                    int dstH);
+int DoubleLinesAvx2(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, int dstW,
+                    int dstH);
+#endif
+
+// The fastest SIMD version this processor runs; the reference one where none.
+int DoubleLinesSimd(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, int dstW,
+                    int dstH);
+
+// DoubleLinesSimd when `simdAllowed`, else DoubleLines.
+int DoubleLinesAuto(bool simdAllowed, const std::uint8_t* src, std::uint8_t* dst, int srcW,
+                    int srcH, int dstW, int dstH);
+
+}  // namespace travik::video
