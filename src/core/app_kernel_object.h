@@ -21,6 +21,7 @@ namespace travik {
 
 class WindowPort;
 class MessageService;
+class RecordingPort;
 
 using platform::Handle;
 
@@ -185,6 +186,7 @@ struct AppKernelObject {
     // posted to it. Message boxes go to the message service.
     std::atomic<WindowPort*> lpMainWindow{nullptr};
     std::atomic<MessageService*> lpMessageService{nullptr};
+    std::atomic<RecordingPort*> lpRecording{nullptr};
 
     SharedText s_RecordPath;
     SharedText s_SnapshotPath;
@@ -235,6 +237,9 @@ struct AppKernelObject {
     std::atomic<std::uint8_t> b_AlarmDetail{0};
     std::atomic<std::uint8_t> b_LastAlarmDetail{0};
     Shared<std::array<char, 16>> ab_StatusText;  // header bytes 12..27 of the last frame
+    // The alarm sound thread was started and not yet told to stop (window thread
+    // writes; the frame assembler reads it before asking for the sound).
+    std::atomic<std::uint32_t> f_AlarmSoundThreadRunning{0};
 };
 
 // The one record, created in start-up step 4 and deleted at the end of the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,17 @@ class MessageService {
     virtual void ShowMessage(std::uint32_t number) = 0;
 };
 
+// The record files of the window (the capture side fills it): what the
+// re-login and the disconnect paths do to a running recording.
+class RecordingPort {
+  public:
+    virtual ~RecordingPort() = default;
+    virtual void DeleteManualWriter() = 0;
+    // A new manual record file on "Record Path"; false when it can't be opened.
+    virtual bool OpenNewManualWriter() = 0;
+    virtual void DeleteAlarmWriter() = 0;
+};
+
 // The login dialog of the start-up login loop. Called on the start-up thread.
 struct LoginFields {
     std::string userName;
@@ -68,13 +80,14 @@ class LoginDialogPort {
     virtual std::optional<LoginFields> Run(const LoginFields& initial) = 0;
 };
 
-// The login progress dialog. `Run` shows it modally: it calls `tick` every
-// 100 ms until `tick` returns false, and calls `timedOut` once if 20 s pass
-// first. `SetText` changes its text; both are called on the start-up thread.
+// The login progress dialog, shown modally while the login thread runs:
+// RunModal calls `tick` every 100 ms until it returns false, then closes.
+// Called on the start-up thread.
 class ProgressPort {
   public:
     virtual ~ProgressPort() = default;
     virtual void SetText(const std::string& text) = 0;
+    virtual void RunModal(const std::function<bool()>& tick) = 0;
 };
 
 }  // namespace travik

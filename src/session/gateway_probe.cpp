@@ -75,9 +75,18 @@ int GatewayProbe::PingAddress(const std::string& text) {
     return ::recv(socket.get(), answer.data(), answer.size(), 0) >= 0 ? 1 : 0;
 }
 
+namespace {
+std::atomic<GatewayProbe*> g_replacement{nullptr};
+}
+
 GatewayProbe& TheGatewayProbe() {
     static GatewayProbe probe;
-    return probe;
+    GatewayProbe* replacement = g_replacement.load();
+    return replacement ? *replacement : probe;
+}
+
+void SetGatewayProbe(GatewayProbe* probe) {
+    g_replacement = probe;
 }
 
 }  // namespace travik::session

@@ -15,7 +15,7 @@ class GatewayProbe {
   public:
     // 1 when an echo answer arrived within one second, 0 otherwise (lookup
     // failures and socket errors included).
-    int PingAddress(const std::string& text);
+    virtual int PingAddress(const std::string& text);
 
     // The next request: identifier and sequence counters (both from 1) with
     // the given tick count; each call advances both counters.
@@ -28,5 +28,7 @@ class GatewayProbe {
 
 // The probe object of the running program.
 GatewayProbe& TheGatewayProbe();
+// Replaces it (tests); nullptr restores the real one.
+void SetGatewayProbe(GatewayProbe* probe);
 
 }  // namespace travik::session

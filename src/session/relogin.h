@@ -1,0 +1,34 @@
+// ReLogin_Thread: after a lost connection (or the CONNECT button) it logs in
+// again and again, with a growing wait, until the recorder accepts it; then
+// the picture flow and the life-time count restart.
+#pragma once
+
+#include <cstdint>
+
+namespace travik::session {
+
+// Status codes posted to the main window as message 0x41B (code in the first
+// parameter, a value in the second).
+inline constexpr std::uint32_t kStatusElapsed = 0;
+inline constexpr std::uint32_t kStatusStartLogin = 1;
+inline constexpr std::uint32_t kStatusLoginFailed = 3;
+inline constexpr std::uint32_t kStatusConnected = 5;
+inline constexpr std::uint32_t kStatusDisconnected = 6;
+inline constexpr std::uint32_t kStatusTooManyUsers = 7;
+inline constexpr std::uint32_t kStatusGateway = 8;
+
+inline constexpr std::uint32_t kMaxBackoffMs = 60000;
+
+// The wait after failed attempt number `attempts` (counted from 0):
+// (attempts / 2000 + 1) x 3000 ms, at most 60000 ms.
+std::uint32_t BackoffMs(std::uint64_t attempts);
+
+// The thread body. `firstAttempt` starts the attempt counter (0 in the
+// program; tests start it near a back-off step).
+std::uint32_t ReLogin_Thread(std::uint64_t firstAttempt = 0);
+
+// Stops an older re-login thread (30 ms, then it is stopped) and starts a new
+// one as h_ReLoginThread; false when it can't be created.
+bool StartReLoginThread(std::size_t stackSize);
+
+}  // namespace travik::session

@@ -1,0 +1,164 @@
+#include "session/relogin.h"
+
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/startup.h"
+#include "platform/clock.h"
+#include "session/gateway_probe.h"
+#include "session/login.h"
+#include "support/fakes.h"
+#include "support/login_reply.h"
+#include "support/scripted_peer.h"
+
+namespace travik::session {
+namespace {
+
+using test::PeerScript;
+using test::ScriptedPeer;
+using test::StatusBytes;
+
+class ReLoginThreaded : public test::KernelTest {
+  protected:
+    void SetUp() override {
+        KernelTest::SetUp();
+        auto& k = kernel();
+        for (auto* field : {&k.h_StartToGetJpegImageEvent, &k.h_TimerEvent}) {
+            *field = platform::CreateAutoEvent();
+        }
+        k.h_MessageTriggerSemaphore = platform::CreateSemaphore(0, 1);
+        k.h_FeedBackMessageTriggerSemaphore = platform::CreateSemaphore(1, 1);
+        g_Globals.serverName = "127.0.0.1";
+        g_Globals.userName = "admin";
+        g_Globals.password = "pw";
+    }
+    void TearDown() override {
+        platform::StopThread(kernel().h_ReLoginThread, 0);
+        auto& k = kernel();
+        for (auto* field : {&k.h_StartToGetJpegImageEvent, &k.h_TimerEvent,
+                            &k.h_MessageTriggerSemaphore, &k.h_FeedBackMessageTriggerSemaphore}) {
+            platform::CloseAndClear(*field);
+        }
+        SetGatewayProbe(nullptr);
+        KernelTest::TearDown();
+    }
+    // Status codes posted so far, with their values.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Statuses() {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (const auto& m : window.Posted()) {
+            if (m.id == kMsgStatusCode) {
+                out.emplace_back(m.wParam, m.lParam);
+            }
+        }
+        return out;
+    }
+    std::vector<std::uint32_t> Codes() {
+        std::vector<std::uint32_t> out;
+        for (auto [code, value] : Statuses()) {
+            out.push_back(code);
+        }
+        return out;
+    }
+    platform::ScopedTimeScale fast{0.01};
+};
+
+PeerScript Refuse(std::uint16_t status) {
+    return {96, {{StatusBytes(status, 0, 0)}}};
+}
+PeerScript Accept() {
+    return {96, {{test::LoginAccepted(550)}}};
+}
+
+TEST(BackOff, GrowsEveryTwoThousandAttemptsUpToAMinute) {
+    EXPECT_EQ(BackoffMs(0), 3000u);
+    EXPECT_EQ(BackoffMs(1999), 3000u);
+    EXPECT_EQ(BackoffMs(2000), 6000u);
+    EXPECT_EQ(BackoffMs(3999), 6000u);
+    EXPECT_EQ(BackoffMs(4000), 9000u);
+    EXPECT_EQ(BackoffMs(38000), 60000u);
+    EXPECT_EQ(BackoffMs(~0ull), 60000u);
+}
+
+TEST_F(ReLoginThreaded, RefusedTwiceThenAcceptedPostsTheCodesInOrder) {
+    ScriptedPeer peer(ScriptedPeer::PerConnection{}, {Refuse(0xFFFC), Refuse(0xFFFC), Accept()});
+    g_Globals.serverPort = peer.port();
+    ASSERT_TRUE(StartReLoginThread(200));
+    ASSERT_EQ(platform::WaitOne(kernel().h_ReLoginThread, 600000), 0u);
+    EXPECT_EQ(Codes(), (std::vector<std::uint32_t>{1, 3, 0, 6, 1, 3, 0, 6, 1, 5}));
+    // A pass takes 3 s + 3 s back-off + 5 s: the second failure is about 11 s later.
+    const auto s = Statuses();
+    const std::uint32_t first = s[2].second, second = s[6].second;
+    EXPECT_GE(first, 3u);
+    EXPECT_GE(second - first, 11u);
+    EXPECT_LE(second - first, 12u);
+    EXPECT_EQ(kernel().w_LoginResult.load(), 550);
+    EXPECT_EQ(kernel().b_UserLevelIndex.load(), 3);
+    EXPECT_EQ(kernel().f_ImageStreamOpen.load(), 1u);
+    EXPECT_EQ(platform::WaitOne(kernel().h_StartToGetJpegImageEvent, 0), 0u);
+    EXPECT_EQ(platform::WaitOne(kernel().h_TimerEvent, 0), 0u);
+}
+
+TEST_F(ReLoginThreaded, TooManyUsersAddsFortySecondsAndTheBackOffStepsAt2000) {
+    ScriptedPeer peer(ScriptedPeer::PerConnection{}, {Refuse(0xFFFD), Refuse(0xFFFC), Accept()});
+    g_Globals.serverPort = peer.port();
+    kernel().h_ReLoginThread =
+        platform::CreateThread([] { return ReLogin_Thread(2000); }, 200, "ReLogin");
+    ASSERT_EQ(platform::WaitOne(kernel().h_ReLoginThread, 600000), 0u);
+    EXPECT_EQ(Codes(), (std::vector<std::uint32_t>{1, 7, 3, 0, 6, 1, 3, 0, 6, 1, 5}));
+    const auto s = Statuses();
+    EXPECT_GE(s[3].second, 43u);  // 40 s + 3 s before the first count
+    // From attempt 2000 on the back-off is 6 s: 3 + 6 + 5 between the counts.
+    EXPECT_GE(s[7].second - s[3].second, 14u);
+    EXPECT_LE(s[7].second - s[3].second, 15u);
+}
+
+class DownProbe : public GatewayProbe {
+  public:
+    int PingAddress(const std::string& text) override {
+        asked = text;
+        return 0;
+    }
+    std::string asked;
+};
+
+TEST_F(ReLoginThreaded, GatewayDownWithRetrStartsTheAlarmSoundAfterThirtySeconds) {
+    DownProbe probe;
+    SetGatewayProbe(&probe);
+    auto& k = kernel();
+    k.dw_ConnectionCheckAddress = 0x7F000001;  // 127.0.0.1
+    k.w_UserLevel = 0;
+    k.b_DeviceType = kDeviceTypeMpeg2Dvr;
+    k.f_RETREnable = 1;
+    g_Globals.serverPort = 1;  // never reached: the probe fails first
+    ASSERT_TRUE(StartReLoginThread(200));
+    // The mailbox gets code 4 once 30 s have passed.
+    ASSERT_EQ(platform::WaitOne(k.h_MessageTriggerSemaphore, 600000), 0u);
+    EXPECT_EQ(k.dw_MessageTriggerCode.load(), 4u);
+    EXPECT_EQ(probe.asked, "127.0.0.1");
+    EXPECT_EQ(k.f_GatewayReachable.load(), 0u);
+    const auto codes = Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 8u), codes.end());
+    for (auto [code, value] : Statuses()) {
+        if (code == 0) {
+            EXPECT_TRUE(value < 30 || std::find(codes.begin(), codes.end(), 8u) != codes.end());
+        }
+    }
+}
+
+TEST_F(ReLoginThreaded, OtherDeviceTypesNeverProbeNorSoundTheAlarm) {
+    DownProbe probe;
+    SetGatewayProbe(&probe);
+    auto& k = kernel();
+    k.dw_ConnectionCheckAddress = 0x7F000001;
+    k.f_RETREnable = 1;
+    ScriptedPeer peer(ScriptedPeer::PerConnection{},
+                      {Refuse(0xFFFC), Refuse(0xFFFC), Refuse(0xFFFC), Refuse(0xFFFC), Accept()});
+    g_Globals.serverPort = peer.port();
+    ASSERT_TRUE(StartReLoginThread(200));
+    ASSERT_EQ(platform::WaitOne(k.h_ReLoginThread, 600000), 0u);
+    EXPECT_TRUE(probe.asked.empty());
+    EXPECT_EQ(platform::WaitOne(k.h_MessageTriggerSemaphore, 0), platform::kWaitTimeout);
+}
+
+}  // namespace
+}  // namespace travik::session
