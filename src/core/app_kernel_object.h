@@ -237,6 +237,7 @@ struct AppKernelObject {
     std::atomic<std::uint8_t> b_AlarmDetail{0};
     std::atomic<std::uint8_t> b_LastAlarmDetail{0};
     Shared<std::array<char, 16>> ab_StatusText;  // header bytes 12..27 of the last frame
+    std::atomic<float> f_LastFrameRate{0.0f};    // the frame rate last shown
     // The alarm sound thread was started and not yet told to stop (window thread
     // writes; the frame assembler reads it before asking for the sound).
     std::atomic<std::uint32_t> f_AlarmSoundThreadRunning{0};

@@ -41,6 +41,8 @@ class WindowPort {
     // A button's state (0/1 or a list position) and, when given, its tool tip.
     virtual void SetButtonState(WindowButton button, int state,
                                 const std::optional<std::string>& toolTip = std::nullopt) = 0;
+    // The alarm number shown in the status line (0: none).
+    virtual void SetAlarmNumber(std::uint8_t number) = 0;
     // The window re-reads channel, quality and layout state and redraws.
     virtual void RefreshLayout() = 0;
     // Hands a prepared picture to the widget; called on the message thread.

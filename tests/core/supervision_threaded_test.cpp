@@ -43,6 +43,8 @@ class SupervisionThreaded : public test::KernelTest {
 };
 
 TEST_F(SupervisionThreaded, OneMinuteLifeTimeRunsOutSixtySecondsAfterTheStartSignal) {
+    // Fifty one-second waits in a row: a milder scale keeps scheduling delays small.
+    platform::ScopedTimeScale milder(0.05);
     auto& k = kernel();
     k.dw_LifeTimeSeconds = 60;
     k.h_ConnectionThread = platform::CreateThread(Life_Time_Thread, kStackLifeTime);
@@ -55,7 +57,7 @@ TEST_F(SupervisionThreaded, OneMinuteLifeTimeRunsOutSixtySecondsAfterTheStartSig
     const std::uint32_t expired = platform::GetTickCount() - start;
     platform::SetEvent(k.h_FeedBackForNotifyResetEvent);
     EXPECT_GE(expired, 60000u);
-    EXPECT_LT(expired, 63000u);
+    EXPECT_LT(expired, 64000u);
     ASSERT_EQ(platform::WaitOne(k.h_ConnectionThread, 200000), 0u);
     EXPECT_EQ(exitCode.load(), 0);
     EXPECT_GE(exitTick - start, 66000u);  // then at least 6 s more

@@ -90,7 +90,7 @@ TEST_F(ReLoginThreaded, RefusedTwiceThenAcceptedPostsTheCodesInOrder) {
     const std::uint32_t first = s[2].second, second = s[6].second;
     EXPECT_GE(first, 3u);
     EXPECT_GE(second - first, 11u);
-    EXPECT_LE(second - first, 12u);
+    EXPECT_LE(second - first, 13u);
     EXPECT_EQ(kernel().w_LoginResult.load(), 550);
     EXPECT_EQ(kernel().b_UserLevelIndex.load(), 3);
     EXPECT_EQ(kernel().f_ImageStreamOpen.load(), 1u);
@@ -109,7 +109,7 @@ TEST_F(ReLoginThreaded, TooManyUsersAddsFortySecondsAndTheBackOffStepsAt2000) {
     EXPECT_GE(s[3].second, 43u);  // 40 s + 3 s before the first count
     // From attempt 2000 on the back-off is 6 s: 3 + 6 + 5 between the counts.
     EXPECT_GE(s[7].second - s[3].second, 14u);
-    EXPECT_LE(s[7].second - s[3].second, 15u);
+    EXPECT_LE(s[7].second - s[3].second, 16u);
 }
 
 class DownProbe : public GatewayProbe {

@@ -28,7 +28,22 @@ void RecordingWindowPort::SetStatusText(const std::string& text) {
     std::lock_guard guard(lock_);
     statusTexts_.push_back(text);
 }
-void RecordingWindowPort::SetSecondaryStatusText(const std::string&) {}
+void RecordingWindowPort::SetSecondaryStatusText(const std::string& text) {
+    std::lock_guard guard(lock_);
+    secondaryTexts_.push_back(text);
+}
+void RecordingWindowPort::SetAlarmNumber(std::uint8_t number) {
+    std::lock_guard guard(lock_);
+    alarmNumbers_.push_back(number);
+}
+std::vector<std::string> RecordingWindowPort::SecondaryTexts() const {
+    std::lock_guard guard(lock_);
+    return secondaryTexts_;
+}
+std::vector<int> RecordingWindowPort::AlarmNumbers() const {
+    std::lock_guard guard(lock_);
+    return alarmNumbers_;
+}
 void RecordingWindowPort::SetButtonState(WindowButton, int, const std::optional<std::string>&) {}
 void RecordingWindowPort::RefreshLayout() {}
 void RecordingWindowPort::PresentPicture(const PresentedPicture&) {

@@ -36,17 +36,22 @@ class RecordingWindowPort : public WindowPort {
     void SetSecondaryStatusText(const std::string& text) override;
     void SetButtonState(WindowButton button, int state,
                         const std::optional<std::string>& toolTip) override;
+    void SetAlarmNumber(std::uint8_t number) override;
     void RefreshLayout() override;
     void PresentPicture(const PresentedPicture& picture) override;
 
     std::vector<PostedMessage> Posted() const;
     std::vector<std::string> StatusTexts() const;
+    std::vector<std::string> SecondaryTexts() const;
+    std::vector<int> AlarmNumbers() const;
     int presentedCount() const;
 
   private:
     mutable std::mutex lock_;
     std::vector<PostedMessage> posted_;
     std::vector<std::string> statusTexts_;
+    std::vector<std::string> secondaryTexts_;
+    std::vector<int> alarmNumbers_;
     int presented_ = 0;
 };
 

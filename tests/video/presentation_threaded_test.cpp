@@ -1,0 +1,145 @@
+#include "video/presentation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/startup.h"
+#include "platform/clock.h"
+#include "support/fakes.h"
+#include "video/mailbox.h"
+#include "video/test_jpeg.h"
+
+namespace travik::video {
+namespace {
+
+class PresentationThreaded : public test::KernelTest {
+  protected:
+    void SetUp() override {
+        KernelTest::SetUp();
+        auto& k = kernel();
+        ASSERT_TRUE(AllocatePipelineBuffers());
+        ASSERT_TRUE(CreatePipelineSemaphores());
+        for (auto* field :
+             {&k.h_StartToShowImageEvent, &k.h_EndofShowImageEvent, &k.h_FinishShowImageJobEvent,
+              &k.h_StopAlarmRecordEvent, &k.h_EndLoginAnimationEvent, &k.h_ResetGetJPEGImageEvent,
+              &k.h_FeedBackForResetEvent, &k.h_AlarmSoundStopEvent}) {
+            *field = platform::CreateAutoEvent();
+        }
+        k.h_MessageTriggerSemaphore = platform::CreateSemaphore(0, 1);
+        k.h_FeedBackMessageTriggerSemaphore = platform::CreateSemaphore(1, 1);
+    }
+    void TearDown() override {
+        auto& k = kernel();
+        platform::SetEvent(k.h_EndofShowImageEvent);
+        platform::SetEvent(k.h_StopAlarmRecordEvent);
+        for (auto* thread : {&k.h_ShowImageDataThread, &k.h_AlarmRecordThread,
+                             &k.h_MessageHandleThread, &k.h_ReLoginThread}) {
+            platform::StopThread(*thread, 100);
+        }
+        KernelTest::TearDown();
+    }
+    void StartThreads(Presenter& presenter, AlarmSoundHooks sound = {}) {
+        auto& k = kernel();
+        k.h_ShowImageDataThread = platform::CreateThread(Show_Image_Data_Thread, 1000);
+        k.h_AlarmRecordThread = platform::CreateThread(Alarm_Record_Thread, 1000);
+        k.h_MessageHandleThread = platform::CreateThread(
+            [&presenter, sound] { return PalladDlgMessageThread(presenter, sound); }, 1000);
+        platform::SetEvent(k.h_StartToShowImageEvent);
+    }
+    // Plays the assembler: one picture into the slot, then waits for it back.
+    bool Offer(const std::vector<std::uint8_t>& jpeg) {
+        auto& k = kernel();
+        if (platform::WaitOne(k.h_JPEGImageBufferSemaphore, 5000) != 0) {
+            return false;
+        }
+        std::memcpy(k.lpb_ShowImageBuffer.get(), jpeg.data(), jpeg.size());
+        k.dw_JPEGImageBufferLength = static_cast<std::uint32_t>(jpeg.size());
+        platform::ReleaseSemaphore(k.h_JPEGImageBufferRelSemaphore, 1);
+        // The slot comes back once the frame was presented.
+        if (platform::WaitOne(k.h_JPEGImageBufferSemaphore, 5000) != 0) {
+            return false;
+        }
+        platform::ReleaseSemaphore(k.h_JPEGImageBufferSemaphore, 1);
+        return true;
+    }
+};
+
+TEST_F(PresentationThreaded, EveryPictureIsShownOnceAndTheSlotReturnsAlsoForBadOnes) {
+    Presenter presenter;
+    StartThreads(presenter);
+    ASSERT_TRUE(Offer(testing::MakeFlatJpeg(320, 240, 10, 20, 30)));
+    EXPECT_EQ(window.presentedCount(), 1);
+    EXPECT_EQ(platform::WaitOne(kernel().h_EndLoginAnimationEvent, 0), 0u);  // first picture
+    ASSERT_TRUE(Offer({0xFF, 0xD8, 0x01, 0x02}));                            // undecodable
+    EXPECT_EQ(window.presentedCount(), 1);
+    ASSERT_TRUE(Offer(testing::MakeFlatJpeg(704, 288, 10, 20, 30)));
+    EXPECT_EQ(window.presentedCount(), 2);
+    ASSERT_TRUE(Offer(testing::MakeFlatJpeg(500, 100, 10, 20, 30)));  // a size that is not drawn
+    EXPECT_EQ(window.presentedCount(), 2);
+    EXPECT_EQ(kernel().l_ShownFrameCount.load(), 4);
+    EXPECT_EQ(platform::WaitOne(kernel().h_EndLoginAnimationEvent, 0), platform::kWaitTimeout);
+}
+
+TEST_F(PresentationThreaded, StatisticsEveryTwoSecondsWithStatusText) {
+    auto& k = kernel();
+    platform::ScopedTimeScale frozen(100000.0);  // the tick count all but stands still
+    const auto jpeg = testing::MakeFlatJpeg(320, 240, 1, 2, 3);
+    std::memcpy(k.lpb_ShowImageBuffer.get(), jpeg.data(), jpeg.size());
+    k.dw_JPEGImageBufferLength = static_cast<std::uint32_t>(jpeg.size());
+    Presenter presenter;
+
+    k.dw_StatisticStartTick = platform::GetTickCount() - 1999;
+    k.l_ShownFrameCount = 50;
+    presenter.SQShowImage();
+    EXPECT_TRUE(window.StatusTexts().empty());  // below two seconds nothing changes
+
+    k.dw_StatisticStartTick = platform::GetTickCount() - 2500;
+    k.l_ReceivedByteCount = 300000;
+    k.f_AlarmDisplay = 1;
+    k.b_AlarmDetail = 3;
+    k.ab_StatusText = std::array<char, 16>{'D', 'I', 'S', 'K', ' ', 'F', 'U', 'L', 'L'};
+    presenter.SQShowImage();
+    EXPECT_EQ(window.StatusTexts(), std::vector<std::string>{"FR:20.00 fps DR:937 kbps "});
+    EXPECT_EQ(window.SecondaryTexts(), std::vector<std::string>{"HU:DISK FULL"});
+    EXPECT_EQ(window.AlarmNumbers(), std::vector<int>{3});
+    EXPECT_EQ(k.l_ShownFrameCount.load(), 0);
+    EXPECT_EQ(k.l_ReceivedByteCount.load(), 0);
+    EXPECT_FLOAT_EQ(k.f_LastFrameRate.load(), 20.0f);
+}
+
+TEST_F(PresentationThreaded, MailboxSerialisesPostersAndServesTheSoundCodes) {
+    auto& k = kernel();
+    Presenter presenter;
+    std::atomic<int> starts{0}, stops{0};
+    StartThreads(presenter, {[&] { return ++starts == 1; }, [&] { ++stops; }});
+    PostWindowMessage(kMailboxStopAlarmSound);  // nothing plays: nothing happens
+    PostWindowMessage(kMailboxStartAlarmSound);
+    PostWindowMessage(kMailboxStopAlarmSound);
+    PostWindowMessage(kMailboxStartAlarmSound);  // loading fails: 4096
+    PostWindowMessage(kMailboxLayoutChange);
+    PostWindowMessage(99);
+    // Two posters at once: both codes are served, one after the other.
+    Handle other = platform::CreateThread(
+        [] {
+            PostWindowMessage(kMailboxLayoutChange);
+            return 0u;
+        },
+        1000);
+    PostWindowMessage(kMailboxLayoutChange);
+    ASSERT_EQ(platform::WaitOne(other, 5000), 0u);
+    platform::CloseHandle(other);
+    // The last code is done once the mailbox is free again.
+    ASSERT_EQ(platform::WaitOne(k.h_FeedBackMessageTriggerSemaphore, 5000), 0u);
+    EXPECT_EQ(starts.load(), 2);
+    EXPECT_EQ(stops.load(), 1);
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4096});
+    int layouts = 0;
+    for (const auto& m : window.Posted()) {
+        layouts += m.id == kMsgLayoutChange;
+    }
+    EXPECT_EQ(layouts, 3);
+}
+
+}  // namespace
+}  // namespace travik::video
