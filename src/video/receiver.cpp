@@ -1,0 +1,197 @@
+#include "video/receiver.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "core/app_kernel_object.h"
+#include "core/globals.h"
+#include "platform/clock.h"
+#include "platform/sync.h"
+#include "platform/trace.h"
+#include "protocol/blocking_socket.h"
+#include "protocol/command_packet.h"
+#include "video/mailbox.h"
+
+namespace travik::video {
+namespace {
+
+using protocol::CBlockingSocket;
+using protocol::CBlockingSocketException;
+using protocol::CSockAddr;
+
+constexpr std::uint16_t kLastSlot = kSocketSlotCount - 1;
+constexpr std::uint32_t kStartPauseMs = 30;
+constexpr std::uint32_t kShutdownPauseMs = 200;
+constexpr int kRequestSendSeconds = 5;  // Write waits its own fixed time anyway
+
+class StreamReceiver {
+  public:
+    StreamReceiver() : k_(*g_lpAppKernelObject), ring_(k_.lpb_SocketBufferRing.get()) {}
+
+    std::uint32_t Run() {
+        if (platform::WaitOne(k_.h_StartToGetJpegImageEvent.load(), platform::kInfinite) != 0) {
+            socket_.Cleanup();
+            return 0;
+        }
+        platform::Sleep(kStartPauseMs);
+        const std::uint16_t port = g_Globals.serverPort.load();
+        k_.f_ImageStreamOpen = 1;
+
+        try {
+            socket_.Create(protocol::kSocketStream);
+            const std::string ip = g_Globals.streamAddress.Get();
+            const CSockAddr address =
+                ip.empty() ? CBlockingSocket::GetHostByName(g_Globals.serverName.Get(), port)
+                           : CSockAddr(ip, port);
+            socket_.Connect(address);
+        } catch (const CBlockingSocketException& e) {
+            TRACE("Get_Image_Data_Thread : connect failed (%s)\n", e.what());
+            return EndWithReLogin(0);
+        }
+
+        // Keyword, code 1 and the session token; no payload.
+        protocol::CommandPacket request{};
+        const SessionToken token = k_.ab_SessionToken.Get();
+        protocol::CompleteHeader(request, protocol::CommandCode::kStartStream, token);
+        try {
+            socket_.Write(request.data(), static_cast<int>(request.size()), kRequestSendSeconds);
+        } catch (const CBlockingSocketException& e) {
+            TRACE("Get_Image_Data_Thread : stream request failed (%s)\n", e.what());
+            return EndWithReLogin(0);
+        }
+
+        platform::ResetEvent(k_.h_NotifyGetJPEGImageThreadResetEvent.load());
+        platform::ResetEvent(k_.h_FeedBackForResetEvent.load());
+        platform::SetEvent(k_.h_StartToShowImageEvent.load());
+        k_.dw_StatisticStartTick.exchange(platform::GetTickCount());
+        k_.l_ReceivedByteCount.exchange(0);
+        k_.l_ShownFrameCount.exchange(0);
+
+        return Stream();
+    }
+
+  private:
+    std::uint32_t Stream() {
+        if (ring_ == nullptr) {
+            return EndWithReLogin(1);
+        }
+        for (;;) {
+            if (platform::WaitOne(k_.h_NotifyGetJPEGImageThreadResetEvent.load(), 0) == 0) {
+                TRACE("Get_Image_Data_Thread : ######### Reset !! ########## \n");
+                socket_.Shutdown();
+                platform::Sleep(kShutdownPauseMs);
+                socket_.Cleanup();
+                ClearFlags();
+                platform::SetEvent(k_.h_FeedBackForNotifyResetEvent.load());
+                return 1;
+            }
+            const std::uint32_t wait = platform::WaitAny(
+                {k_.h_ImageSocketBufferSemaphore.load(), k_.h_EndofGetJpegImageEvent.load()},
+                kFreeSlotWaitMs);
+            if (wait == 1) {
+                socket_.Cleanup();
+                ClearFlags();
+                return 1;
+            }
+            if (wait != 0) {
+                TRACE("Get_Image_Data_Thread : no free socket buffer (%u)\n", wait);
+                return EndWithReLogin(1);
+            }
+            if (!FillSlot()) {
+                return EndWithReLogin(1);
+            }
+            // A publish beyond the filled semaphore's maximum would lose the
+            // buffer and put the assembler a buffer behind for good.
+            if (!platform::ReleaseSemaphore(k_.h_SocketBufferFilledSemaphore.load(), 1)) {
+                TRACE("Get_Image_Data_Thread : filled buffer not accepted\n");
+                return EndWithReLogin(1);
+            }
+            const std::uint16_t index = WriteIndex();
+            k_.w_ImageSocketBufferWriteIndex =
+                index < kLastSlot ? static_cast<std::uint16_t>(index + 1) : 0;
+        }
+    }
+
+    // Fills the buffer at the write index with exactly one slot of stream
+    // bytes, carry-over first. False when the connection failed.
+    bool FillSlot() {
+        std::uint8_t* slot = ring_ + WriteIndex() * kSocketSlotSize;
+        std::size_t fill = 0;
+        if (carryCount_ > 0) {
+            std::memcpy(slot, scratch_.data() + carryAt_, carryCount_);
+            fill = carryCount_;
+            carryCount_ = 0;
+        }
+        while (fill < kSocketSlotSize) {
+            k_.f_ImageDataReceiving = 1;
+            int received;
+            try {
+                received = socket_.Receive(scratch_.data(), static_cast<int>(scratch_.size()),
+                                           kReceiveTimeoutSeconds);
+            } catch (const CBlockingSocketException& e) {
+                TRACE("Get_Image_Data_Thread : %s\n", e.what());
+                if (e.Message() == "Receive") {
+                    k_.f_ReceiveBroken = 1;
+                }
+                return false;
+            }
+            if (received <= 0 || static_cast<std::size_t>(received) > scratch_.size()) {
+                k_.f_ReceiveBroken = 1;
+                return false;
+            }
+            const auto count = static_cast<std::size_t>(received);
+            k_.l_ReceivedByteCount.fetch_add(received);
+            if (fill + count < kSocketSlotSize) {
+                std::memcpy(slot + fill, scratch_.data(), count);
+                fill += count;
+            } else {
+                const std::size_t take = kSocketSlotSize - fill;
+                std::memcpy(slot + fill, scratch_.data(), take);
+                carryAt_ = take;
+                carryCount_ = count - take;
+                fill = kSocketSlotSize;
+            }
+        }
+        return true;
+    }
+
+    std::uint16_t WriteIndex() const {
+        const std::uint16_t index = k_.w_ImageSocketBufferWriteIndex.load();
+        return index < kSocketSlotCount ? index : 0;
+    }
+
+    void ClearFlags() {
+        k_.f_ImageStreamOpen = 0;
+        k_.f_ImageDataReceiving = 0;
+    }
+
+    // Close, clear both flags, ask the message thread for a re-login.
+    std::uint32_t EndWithReLogin(std::uint32_t result) {
+        socket_.Cleanup();
+        ClearFlags();
+        PostWindowMessage(kMailboxReLogin);
+        return result;
+    }
+
+    AppKernelObject& k_;
+    std::uint8_t* const ring_;
+    CBlockingSocket socket_;
+    // The part of the last receive that did not fit the buffer just completed;
+    // always shorter than one receive, so it fits the next buffer.
+    std::array<std::uint8_t, kReceiveChunkSize> scratch_{};
+    std::size_t carryAt_ = 0;
+    std::size_t carryCount_ = 0;
+};
+
+}  // namespace
+
+std::uint32_t Get_Image_Data_Thread() {
+    if (g_lpAppKernelObject == nullptr) {
+        return 0;
+    }
+    StreamReceiver receiver;
+    return receiver.Run();
+}
+
+}  // namespace travik::video

@@ -1,0 +1,24 @@
+// The picture stream receiver: the first stage of the live picture pipeline.
+// One thread per stream connection: it waits for the start signal of a
+// login, connects, asks for the stream, and copies the raw bytes into the
+// socket-buffer ring, publishing each buffer when it holds exactly its size.
+// It knows nothing about frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace travik::video {
+
+// Every receive asks for this many bytes.
+inline constexpr std::size_t kReceiveChunkSize = 1400;
+// Seconds without data before a receive gives up.
+inline constexpr int kReceiveTimeoutSeconds = 10;
+// Milliseconds to wait for a free socket buffer.
+inline constexpr std::uint32_t kFreeSlotWaitMs = 100'000;
+
+// Thread body. Returns 0 when it ended before streaming (start wait failed,
+// connection or stream request failed), 1 when a started stream ended.
+std::uint32_t Get_Image_Data_Thread();
+
+}  // namespace travik::video

@@ -1,0 +1,232 @@
+#include "video/receiver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/globals.h"
+#include "support/scripted_peer.h"
+#include "video/pipeline_fixture.h"
+
+namespace travik::video {
+namespace {
+
+using test::PeerScript;
+using test::ScriptedPeer;
+using test::ScriptStep;
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+
+constexpr std::size_t kSlot = kSocketSlotSize;
+
+Bytes Pattern(std::size_t size) {
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        b[i] = static_cast<std::uint8_t>((i * 7 + i / 251) & 0xFF);
+    }
+    return b;
+}
+
+// The peer's stream cut into pieces of the given sizes (the rest in one piece).
+std::vector<ScriptStep> Pieces(const Bytes& stream, std::initializer_list<std::size_t> sizes) {
+    std::vector<ScriptStep> steps;
+    std::size_t at = 0;
+    for (std::size_t size : sizes) {
+        steps.push_back({Bytes(stream.begin() + at, stream.begin() + at + size)});
+        at += size;
+    }
+    if (at < stream.size()) {
+        steps.push_back({Bytes(stream.begin() + at, stream.end())});
+    }
+    return steps;
+}
+
+class ReceiverThreaded : public test::PipelineTest {
+  protected:
+    void Use(std::uint16_t port) {
+        g_Globals.streamAddress = "127.0.0.1";
+        g_Globals.serverPort = port;
+    }
+
+    void StartReceiver() {
+        kernel().h_GetJpegImageThread =
+            platform::CreateThread(Get_Image_Data_Thread, kStackGetImageData, "GetImage");
+        ASSERT_NE(kernel().h_GetJpegImageThread.load(), platform::kNoHandle);
+        platform::SetEvent(kernel().h_StartToGetJpegImageEvent);
+    }
+
+    // True once the stream request went out and the show thread was started.
+    bool Streaming() {
+        return platform::WaitOne(kernel().h_StartToShowImageEvent, Real(5000)) == 0;
+    }
+
+    std::optional<std::uint32_t> ReceiverExit(std::uint32_t ms = 5000) {
+        return ExitCode(kernel().h_GetJpegImageThread, ms);
+    }
+
+    void ExpectFlagsCleared() {
+        EXPECT_EQ(kernel().f_ImageStreamOpen.load(), 0u);
+        EXPECT_EQ(kernel().f_ImageDataReceiving.load(), 0u);
+    }
+};
+
+TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesWholeBuffersInOrder) {
+    SessionToken token{};
+    for (int i = 0; i < 15; ++i) {
+        token[i] = static_cast<std::uint8_t>(0xA0 + i);
+    }
+    kernel().ab_SessionToken = token;
+    kernel().l_ShownFrameCount = 7;
+    // Stale answers of an earlier stream must not survive its start.
+    platform::SetEvent(kernel().h_FeedBackForResetEvent);
+    platform::SetEvent(kernel().h_NotifyGetJPEGImageThreadResetEvent);
+
+    // Twelve buffers and 100 bytes, in pieces that straddle buffer ends.
+    const Bytes stream = Pattern(12 * kSlot + 100);
+    ScriptedPeer peer({96, Pieces(stream, {3000, 5000, 9000, 1, 8191, 20000}), false});
+    Use(peer.port());
+    const std::uint32_t before = platform::GetTickCount();
+    StartReceiver();
+    ASSERT_TRUE(Streaming());
+
+    const Bytes
+        expected = {'p',  'e',  'l',  'v',  'o',  'r',  'd',  'a',  'n',  'u',  'x', 0,  // keyword
+                    0x01, 0x00, 0x00, 0x00,                                              // code 1
+                    0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9,          // token
+                    0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0x00, 0,    0,    0,    0,    0,   0, 0, 0, 0,
+                    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,   0, 0, 0, 0,
+                    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,   0, 0, 0, 0,
+                    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,   0, 0, 0, 0,
+                    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};  // no payload
+    ASSERT_EQ(expected.size(), 96u);
+    EXPECT_EQ(peer.Received().at(0), expected);
+
+    AppKernelObject& k = kernel();
+    EXPECT_EQ(platform::WaitOne(k.h_FeedBackForResetEvent, 0), platform::kWaitTimeout);
+    EXPECT_EQ(k.f_ImageStreamOpen.load(), 1u);
+    EXPECT_EQ(k.l_ShownFrameCount.load(), 0);
+    EXPECT_LE(k.dw_StatisticStartTick.load() - before, 5000u);
+
+    // Play the assembler: each buffer in ring order, the write index wrapping
+    // from 10 to 0.
+    for (std::size_t n = 0; n < 12; ++n) {
+        ASSERT_EQ(platform::WaitOne(k.h_SocketBufferFilledSemaphore, 5000), 0u) << n;
+        const std::uint8_t* slot = k.lpb_SocketBufferRing.get() + (n % kSocketSlotCount) * kSlot;
+        EXPECT_EQ(0, std::memcmp(slot, stream.data() + n * kSlot, kSlot)) << "buffer " << n;
+        platform::ReleaseSemaphore(k.h_ImageSocketBufferSemaphore, 1);
+    }
+    // The last 100 bytes wait for the rest of their buffer.
+    EXPECT_EQ(platform::WaitOne(k.h_SocketBufferFilledSemaphore, 200), platform::kWaitTimeout);
+    EXPECT_EQ(k.w_ImageSocketBufferWriteIndex.load(), 1);
+    EXPECT_EQ(k.l_ReceivedByteCount.load(), static_cast<std::int32_t>(stream.size()));
+    EXPECT_EQ(k.f_ImageDataReceiving.load(), 1u);
+    EXPECT_FALSE(MailboxCode());
+}
+
+TEST_F(ReceiverThreaded, BrokenOrSilentConnectionAsksForReLogin) {
+    struct Case {
+        bool peerCloses;
+        std::uint32_t expectedBroken;
+    } cases[] = {
+        {true, 1},   // "Receive": the server closed the connection
+        {false, 0},  // "Receive timeout": ten seconds without data
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peerCloses ? "peer closes" : "peer silent");
+        kernel().f_ReceiveBroken = 0;
+        platform::ScopedTimeScale fast(0.01);  // 10 s take 0.1 s
+        ScriptedPeer peer({96, {{Pattern(1000)}}, c.peerCloses});
+        Use(peer.port());
+        StartReceiver();
+        ASSERT_TRUE(Streaming());
+        EXPECT_EQ(ReceiverExit(), 1u);
+        EXPECT_EQ(MailboxCode(), 1u);
+        EXPECT_EQ(kernel().f_ReceiveBroken.load(), c.expectedBroken);
+        EXPECT_EQ(kernel().l_ReceivedByteCount.load(), 1000);
+        // Less than a buffer never reaches the assembler.
+        EXPECT_EQ(Count(kernel().h_SocketBufferFilledSemaphore), 0);
+        ExpectFlagsCleared();
+        platform::StopThread(kernel().h_GetJpegImageThread, 0);
+        platform::ReleaseSemaphore(kernel().h_FeedBackMessageTriggerSemaphore, 1);
+    }
+}
+
+TEST_F(ReceiverThreaded, RefusedConnectionAsksForReLoginBeforeStreaming) {
+    // A port that was just free: nobody listens there.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    Use(ntohs(address.sin_port));
+
+    StartReceiver();
+    EXPECT_EQ(ReceiverExit(), 0u);
+    EXPECT_EQ(MailboxCode(), 1u);
+    EXPECT_EQ(platform::WaitOne(kernel().h_StartToShowImageEvent, 0), platform::kWaitTimeout);
+    ExpectFlagsCleared();
+}
+
+TEST_F(ReceiverThreaded, StopRequestIsAnsweredWithTheFeedbackEvent) {
+    // A buffer at a time with pauses, so the request is seen between buffers.
+    std::vector<ScriptStep> steps;
+    for (int i = 0; i < 6; ++i) {
+        steps.push_back({Pattern(kSlot), milliseconds(i == 0 ? 0 : 300)});
+    }
+    ScriptedPeer peer({96, steps, false});
+    Use(peer.port());
+    StartReceiver();
+    ASSERT_TRUE(Streaming());
+    platform::SetEvent(kernel().h_NotifyGetJPEGImageThreadResetEvent);
+    EXPECT_EQ(platform::WaitOne(kernel().h_FeedBackForNotifyResetEvent, 2000), 0u);
+    EXPECT_EQ(ReceiverExit(), 1u);
+    EXPECT_FALSE(MailboxCode());
+    EXPECT_EQ(kernel().f_ReceiveBroken.load(), 0u);
+    ExpectFlagsCleared();
+}
+
+TEST_F(ReceiverThreaded, EndEventWhileWaitingForAFreeBufferEndsWithoutReLogin) {
+    // The assembler holds every buffer.
+    AppKernelObject& k = kernel();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(platform::WaitOne(k.h_ImageSocketBufferSemaphore, 0), 0u);
+    }
+    ScriptedPeer peer({96, {{Pattern(kSlot)}}, false});
+    Use(peer.port());
+    StartReceiver();
+    ASSERT_TRUE(Streaming());
+    platform::Sleep(50);
+    EXPECT_FALSE(ReceiverExit(0));  // still waiting
+    platform::SetEvent(k.h_EndofGetJpegImageEvent);
+    EXPECT_EQ(ReceiverExit(), 1u);
+    EXPECT_FALSE(MailboxCode());
+    EXPECT_EQ(Count(k.h_SocketBufferFilledSemaphore), 0);
+    ExpectFlagsCleared();
+}
+
+TEST_F(ReceiverThreaded, NoFreeBufferFor100SecondsAsksForReLogin) {
+    platform::ScopedTimeScale fast(0.01);  // 100 s take 1 s
+    // More than the ring takes while nobody consumes.
+    ScriptedPeer peer({96, {{Pattern(11 * kSlot)}}, false});
+    Use(peer.port());
+    StartReceiver();
+    ASSERT_TRUE(Streaming());
+    EXPECT_EQ(ReceiverExit(10000), 1u);
+    EXPECT_EQ(MailboxCode(), 1u);
+    EXPECT_EQ(kernel().f_ReceiveBroken.load(), 0u);
+    // Ten buffers were published before the receiver waited in vain.
+    EXPECT_EQ(Count(kernel().h_SocketBufferFilledSemaphore), 10);
+    EXPECT_EQ(kernel().w_ImageSocketBufferWriteIndex.load(), 10);
+    ExpectFlagsCleared();
+}
+
+}  // namespace
+}  // namespace travik::video
