@@ -82,8 +82,14 @@ void Presenter::SQShowImage() {
     AppKernelObject& k = *g_lpAppKernelObject;
     FinishOnExit finish;
     const std::uint32_t length = k.dw_JPEGImageBufferLength;
-    if (length > kShowImageBufferSize ||
-        !picture_.Decode(ConstBytes(k.lpb_ShowImageBuffer.get(), length))) {
+    const ConstBytes jpeg = length > kShowImageBufferSize
+                                ? ConstBytes()
+                                : ConstBytes(k.lpb_ShowImageBuffer.get(), length);
+    const bool decoded = length <= kShowImageBufferSize && picture_.Decode(jpeg);
+    if (observer_) {
+        observer_(jpeg, decoded ? &picture_ : nullptr);
+    }
+    if (!decoded) {
         return;
     }
     if (k.f_SnapshotRequest && capture_.takeSnapshot && !capture_.takeSnapshot(picture_)) {

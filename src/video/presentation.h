@@ -40,6 +40,11 @@ class Presenter {
     void SQShowImage();
     // Where pictures go (default: the picture rectangle of w_WindowMode).
     void SetTarget(std::function<Rect()> target) { target_ = std::move(target); }
+    // Sees every picture taken from the show buffer, before it is drawn: its
+    // JPEG bytes and the decoded picture, or nullptr when it did not decode.
+    // Called on the message thread; for front ends without a window.
+    using Observer = std::function<void(ConstBytes jpeg, const Picture* decoded)>;
+    void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
   private:
     void UpdateStatistics();
@@ -47,6 +52,7 @@ class Presenter {
     Picture picture_;
     CaptureHooks capture_;
     std::function<Rect()> target_;
+    Observer observer_;
 };
 
 std::uint32_t Show_Image_Data_Thread();
