@@ -17,23 +17,12 @@
 #include "remote/key_dispatch.h"
 #include "session/login.h"
 #include "support/fakes.h"
+#include "support/free_port.h"
 
 namespace travik {
 namespace {
 
 using protocol::CommandCode;
-
-std::uint16_t FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 class ClientAgainstSimThreaded : public test::KernelTest {
   protected:
@@ -41,7 +30,7 @@ class ClientAgainstSimThreaded : public test::KernelTest {
         sim::Options o;
         o.commandPort = 0;
         o.discoveryPort = 0;
-        o.discoveryAnswerPort = FreeUdpPort();
+        o.discoveryAnswerPort = test::FreeUdpPort();
         o.accounts = {{"admin", "s3cret", 0}, {"guest", "guest1", 600}};
         o.rebootSilence = std::chrono::milliseconds(100);
         return o;
@@ -194,7 +183,7 @@ TEST_F(ClientAgainstSimThreaded, DiscoveryAndSetUpOverLoopback) {
     g_Globals.localAddress = "127.0.0.1";
     g_Globals.discoveryTarget = "127.0.0.1";
     g_Globals.discoveryDevicePort = sim.discoveryPort();
-    g_Globals.discoverySendPort = FreeUdpPort();
+    g_Globals.discoverySendPort = test::FreeUdpPort();
     g_Globals.discoveryAnswerPort = answerPort;
     platform::ScopedTimeScale fast(0.02);  // the 7-second wait after the last answer
     const auto found = protocol::RunSearch();

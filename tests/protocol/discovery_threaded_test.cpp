@@ -12,21 +12,10 @@
 #include "core/globals.h"
 #include "platform/clock.h"
 #include "support/fakes.h"
+#include "support/free_port.h"
 
 namespace travik::protocol {
 namespace {
-
-std::uint16_t FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // A recorder's discovery side on 127.0.0.1: records each request and answers
 // with the given datagrams, sent to the requester's address on the answer port.
@@ -112,11 +101,11 @@ class DiscoveryThreaded : public test::KernelTest {
         g_Globals.localAddress = "127.0.0.1";
         g_Globals.discoveryTarget = "127.0.0.1";
         g_Globals.discoveryDevicePort = r.port();
-        g_Globals.discoverySendPort = FreeUdpPort();
+        g_Globals.discoverySendPort = test::FreeUdpPort();
     }
     void SetUp() override {
         KernelTest::SetUp();
-        g_Globals.discoveryAnswerPort = FreeUdpPort();
+        g_Globals.discoveryAnswerPort = test::FreeUdpPort();
     }
     platform::ScopedTimeScale fast{0.02};  // 7 s waits take 140 ms
 };

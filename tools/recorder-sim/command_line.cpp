@@ -6,28 +6,12 @@
 #include <random>
 
 #include "control_commands.h"
+#include "parse_number.h"
 #include "protocol/address_text.h"
 
 namespace travik::sim {
 
 namespace {
-
-std::optional<unsigned long> Number(const std::string& text, unsigned long max) {
-    std::string_view digits = text;
-    int base = 10;
-    if (digits.size() > 2 && (digits.substr(0, 2) == "0x" || digits.substr(0, 2) == "0X")) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    unsigned long value = 0;
-    const auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
-        value > max) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // "A,B" of two numbers.
 std::optional<std::pair<unsigned long, unsigned long>> Pair(const std::string& text,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "key_string.h"
+#include "parse_number.h"
 
 namespace travik::sim {
 
@@ -18,24 +19,6 @@ std::vector<std::string> Words(std::string_view line) {
         words.push_back(w);
     }
     return words;
-}
-
-// Decimal, or hexadecimal with 0x.
-std::optional<unsigned long> Number(const std::string& text, unsigned long max) {
-    std::string_view digits = text;
-    int base = 10;
-    if (digits.size() > 2 && (digits.substr(0, 2) == "0x" || digits.substr(0, 2) == "0X")) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    unsigned long value = 0;
-    const auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
-        value > max) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::optional<bool> OnOff(const std::string& text) {
