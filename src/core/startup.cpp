@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "resources/string_table.h"
+#include "session/address_book.h"
 
 namespace travik {
 namespace {
@@ -104,7 +105,8 @@ bool StartUp(const StartupOptions& options) {
     }
     // 10. s_ModuleDirectory was set with the record.
     // 11. Address book.
-    if (options.ensureAddressBook && !options.ensureAddressBook()) {
+    if (options.ensureAddressBook ? !options.ensureAddressBook()
+                                  : !session::EnsureAddressBook(k->s_ModuleDirectory)) {
         return false;
     }
     // 12. Settings.

@@ -39,7 +39,8 @@ struct StartupOptions {
     std::string moduleDirectory;
     // Language id to use instead of the system's.
     std::optional<std::uint16_t> languageId;
-    // Step 11: open or create the address book; false ends start-up.
+    // Step 11: open or create the address book; false ends start-up. Empty:
+    // "IPRecord.dat" beside the program.
     std::function<bool()> ensureAddressBook;
     // Step 12a: after the record exists, before any message can be shown
     // (sets the message service of the record).
