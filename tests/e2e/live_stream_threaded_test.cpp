@@ -140,6 +140,7 @@ TEST_F(LiveStreamThreaded, ABrokenStreamResetsThePipelineAndLogsInAgain) {
     o.cycleLength = 2;
     Start(o);
     ASSERT_TRUE(WaitFrames(5));
+    recorder->RefuseLogins(2);  // the first two re-logins are refused
     recorder->DropStreamsAfter(3);
     // The stream ends, the receiver asks for a re-login, the pipeline is
     // rebuilt and the re-login restarts the stream: numbering starts again.
@@ -159,9 +160,8 @@ TEST_F(LiveStreamThreaded, ABrokenStreamResetsThePipelineAndLogsInAgain) {
             codes.push_back(m.wParam);
         }
     }
-    ASSERT_FALSE(codes.empty());
-    EXPECT_EQ(codes.front(), 1u);  // "Start login"
-    EXPECT_EQ(codes.back(), 5u);   // connected
+    // Two refused passes, then the accepted login.
+    EXPECT_EQ(codes, (std::vector<std::uint32_t>{1, 3, 0, 6, 1, 3, 0, 6, 1, 5}));
 }
 
 }  // namespace
