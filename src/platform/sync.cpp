@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <condition_variable>
 #include <memory>
@@ -114,15 +115,18 @@ bool StopPendingLocked() {
 
 std::uint32_t WaitObjects(std::span<const Handle> handles, std::uint32_t milliseconds,
                           bool interruptible) {
+    // No allocation per wait: the pipeline waits several times per frame.
+    if (handles.size() > kMaxWaitObjects) {
+        return kWaitFailed;
+    }
+    std::array<std::shared_ptr<Object>, kMaxWaitObjects> storage;
+    const std::span<std::shared_ptr<Object>> objects(storage.data(), handles.size());
     std::unique_lock lock(g_lock);
-    std::vector<std::shared_ptr<Object>> objects;
-    objects.reserve(handles.size());
-    for (Handle h : handles) {
-        auto object = FindLocked(h);
-        if (!object) {
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        objects[i] = FindLocked(handles[i]);
+        if (!objects[i]) {
             return kWaitFailed;
         }
-        objects.push_back(std::move(object));
     }
 
     const bool infinite = milliseconds == kInfinite;

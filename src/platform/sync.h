@@ -52,9 +52,12 @@ void CloseAndClear(std::atomic<Handle>& field);
 // Waits for one object. Returns 0, kWaitTimeout or kWaitFailed.
 std::uint32_t WaitOne(Handle handle, std::uint32_t milliseconds);
 
+// The most objects one wait takes.
+inline constexpr std::size_t kMaxWaitObjects = 16;
+
 // Waits until any one of the objects is signalled; the lowest index wins when
 // several are. Returns that index, kWaitTimeout or kWaitFailed (an invalid or
-// closed handle among them, or an empty list).
+// closed handle among them, an empty list, or more than kMaxWaitObjects).
 std::uint32_t WaitAny(std::span<const Handle> handles, std::uint32_t milliseconds);
 inline std::uint32_t WaitAny(std::initializer_list<Handle> handles, std::uint32_t milliseconds) {
     return WaitAny(std::span<const Handle>(handles.begin(), handles.size()), milliseconds);

@@ -64,6 +64,8 @@ TEST(WaitAny, ClosedInvalidOrEmptyFails) {
     EXPECT_EQ(WaitOne(b, kInfinite), kWaitFailed);
     EXPECT_EQ(WaitOne(kNoHandle, 0), kWaitFailed);
     EXPECT_EQ(WaitAny(std::span<const Handle>(), 10), kWaitFailed);
+    const std::vector<Handle> tooMany(kMaxWaitObjects + 1, a);
+    EXPECT_EQ(WaitAny(tooMany, 0), kWaitFailed);
     EXPECT_FALSE(SetEvent(b));
     EXPECT_FALSE(CloseHandle(b));
     // The failed wait consumed nothing.
