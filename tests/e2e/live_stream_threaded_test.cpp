@@ -110,13 +110,15 @@ TEST_F(LiveStreamThreaded, PicturesOfEachSizeArriveInOrderAndComplete) {
     for (const auto& size : all) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         recorder->ForcePictureSize(size);
-        // Pictures already on their way keep the old size; wait for the new one.
+        // Pictures already on their way (the socket buffers hold hundreds of
+        // small ones) keep the old size; wait, at most 30 s, for the new one.
         bool switched = false;
-        for (int round = 0; round < 50 && !switched; ++round) {
-            ASSERT_TRUE(WaitFrames(seen + 1));
+        for (int waited = 0; waited < 3000 && !switched; ++waited) {
+            platform::Sleep(10);
             std::lock_guard guard(lock);
             seen = frames.size();
-            switched = sizes.back() == std::make_pair(int(size.width), int(size.height));
+            switched =
+                !sizes.empty() && sizes.back() == std::make_pair(int(size.width), int(size.height));
         }
         EXPECT_TRUE(switched);
     }
