@@ -72,11 +72,18 @@ class ConsoleWindow : public WindowPort {
         }
     }
     void SetStatusText(const std::string& text) override {
-        if (!text.empty()) {
-            Print(text + secondary_);
+        if (text.empty()) {
+            return;
         }
+        std::string secondary;
+        {
+            std::lock_guard guard(lock_);
+            secondary = secondary_;
+        }
+        Print(text + secondary);
     }
     void SetSecondaryStatusText(const std::string& text) override {
+        std::lock_guard guard(lock_);
         secondary_ = text.empty() ? "" : "  " + text;
     }
     void SetButtonState(WindowButton, int, const std::optional<std::string>&) override {}
@@ -89,7 +96,8 @@ class ConsoleWindow : public WindowPort {
     void PresentPicture(const PresentedPicture&) override {}
 
   private:
-    std::string secondary_;  // written and read on the message thread
+    std::mutex lock_;
+    std::string secondary_;  // guarded by lock_
 };
 
 // The login dialog: the fields from the command line, once; a failed login

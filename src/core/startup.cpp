@@ -178,6 +178,10 @@ int ExitInstance() {
     if (k == nullptr) {
         return 0;
     }
+    // The pipeline's supervisor goes first: a reset still in progress would
+    // otherwise re-create pipeline threads after they were stopped below, and
+    // they would outlive the buffers.
+    StopThread(k->h_ProcessControlThread, 100);
     // 1. The command tables go with the record.
     // 2. Workers that hold no pipeline buffer.
     StopThread(k->h_UpgradeFirmwareThread, 10);
@@ -221,8 +225,6 @@ int ExitInstance() {
                         &k->h_ShowImageDoneSemaphore, &k->h_ShowImageAckSemaphore}) {
         CloseAndClear(*field);
     }
-    // 8.
-    StopThread(k->h_ProcessControlThread, 100);
     // 9. Back to the built-in English texts.
     if (k->f_LanguageLoaded) {
         resources::SetCurrent(resources::StringTable::English());

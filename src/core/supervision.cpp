@@ -64,12 +64,12 @@ std::uint32_t Process_Control_Thread(const ThreadBodies& bodies) {
 
         for (auto* field :
              {&k.h_StartToGetJpegImageEvent, &k.h_EndofGetJpegImageEvent,
-              &k.h_StartToShowImageEvent, &k.h_EndofShowImageEvent, &k.h_FinishShowImageJobEvent}) {
-            Recreate(*field);
-        }
-        if (!Recreate(k.h_TimerEvent) || !Recreate(k.h_LifeTimeEndEvent) ||
-            !Recreate(k.h_StopAlarmRecordEvent)) {
-            return 0;
+              &k.h_StartToShowImageEvent, &k.h_EndofShowImageEvent, &k.h_FinishShowImageJobEvent,
+              &k.h_TimerEvent, &k.h_LifeTimeEndEvent, &k.h_StopAlarmRecordEvent}) {
+            if (!Recreate(*field)) {
+                TRACE("Process_Control_Thread : an event can't be created\n");
+                return 0;
+            }
         }
         // The same semaphores as at start-up, ring indexes included: one socket
         // slot fewer than the ring holds is free, so that the slot the

@@ -11,6 +11,7 @@
 #include "platform/socket_wait.h"
 #include "platform/sync.h"
 #include "platform/system.h"
+#include "protocol/address_text.h"
 
 namespace travik::protocol {
 namespace {
@@ -46,9 +47,7 @@ CSockAddr::CSockAddr(const std::string& dotted, std::uint16_t port) {
 }
 
 std::string CSockAddr::DottedText() const {
-    const std::uint32_t a = HostOrderAddress();
-    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
-           std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF);
+    return DottedFromNumber(HostOrderAddress());
 }
 
 std::uint16_t CSockAddr::Port() const {

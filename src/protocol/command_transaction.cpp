@@ -101,6 +101,9 @@ bool SendCommand(std::uint8_t code, PacketSpan packet, std::size_t sendLength,
     Step step = Step::Connect;
     try {
         auto address = ServerSocketAddress();
+        if (!address) {
+            return false;  // the server name was cleared meanwhile
+        }
         if (code == 0) {
             LoginPause();
         }

@@ -63,7 +63,8 @@ std::uint32_t UpgradeFirmwareThread(std::shared_ptr<FirmwareJob> job) {
             if (attempt > 0) {
                 platform::Sleep(kChunkRetryPauseMs);
             }
-            accepted = SendDataChunks(9, chunk, number, job->chunkCount);
+            accepted = SendDataChunks(static_cast<std::uint8_t>(CommandCode::kUploadChunk), chunk,
+                                      number, job->chunkCount);
         }
         if (!accepted) {
             ShowMessage(msg::kUpgradeFirmwareError);
@@ -194,7 +195,7 @@ void CancelFirmwareUpgrade() {
     const int count = g_firmwareJob ? g_firmwareJob->chunkCount : 0;
     g_firmwareJob.reset();
     const std::vector<std::uint8_t> filler(kChunkSize, 0);
-    SendDataChunks(9, filler, count + 1, count);
+    SendDataChunks(static_cast<std::uint8_t>(CommandCode::kUploadChunk), filler, count + 1, count);
 }
 
 ApplyResult ApplySystemConfig(const ApplyPlan& plan) {

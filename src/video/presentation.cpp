@@ -126,10 +126,12 @@ void Presenter::UpdateStatistics() {
     if (static_cast<std::int32_t>(elapsed) < 0 || elapsed < kStatisticsWindowMs) {
         return;
     }
-    const auto rates = ComputeStreamRates(elapsed, k.l_ShownFrameCount, k.l_ReceivedByteCount);
+    // Taken and cleared in one step each: what the receiver adds meanwhile
+    // counts in the next window.
     k.dw_StatisticStartTick.exchange(now);
-    k.l_ReceivedByteCount.exchange(0);
-    k.l_ShownFrameCount.exchange(0);
+    const std::int32_t bytes = k.l_ReceivedByteCount.exchange(0);
+    const std::int32_t shown = k.l_ShownFrameCount.exchange(0);
+    const auto rates = ComputeStreamRates(elapsed, shown, bytes);
     if (!rates) {
         return;
     }
