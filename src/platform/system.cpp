@@ -140,14 +140,6 @@ bool SimdLineDoublerAvailable() {
 #endif
 }
 
-bool Avx2Available() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 bool MakeDirectories(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);

@@ -31,7 +31,6 @@ std::uint16_t LanguageIdFromLocale(const std::string& locale);
 
 // Whether a SIMD line doubler can run on this processor.
 bool SimdLineDoublerAvailable();
-bool Avx2Available();
 
 // Creates a directory and its parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);

@@ -85,8 +85,12 @@ bool ConnectToServer(CBlockingSocket& socket) {
 void ReceiveExactly(CBlockingSocket& socket, std::span<std::uint8_t> buffer, int seconds) {
     std::size_t filled = 0;
     while (filled < buffer.size()) {
-        filled += static_cast<std::size_t>(socket.Receive(
-            buffer.data() + filled, static_cast<int>(buffer.size() - filled), seconds));
+        const int n = socket.Receive(buffer.data() + filled,
+                                     static_cast<int>(buffer.size() - filled), seconds);
+        if (n <= 0) {
+            throw CBlockingSocketException("Receive");  // a closed socket
+        }
+        filled += static_cast<std::size_t>(n);
     }
 }
 
