@@ -170,8 +170,12 @@ int CBlockingSocket::Receive(void* buffer, int length, int seconds) {
     if (m_hSocket < 0) {
         return -1;
     }
-    for (;;) {
-        if (!Ready(m_hSocket, false, seconds)) {
+    // Data already waiting is taken at once; the wait (with its time-out and
+    // the stop request) is only needed when there is none. The stream takes
+    // a dozen receives per picture, so the saved poll counts.
+    platform::ThrowIfStopRequested();
+    for (bool waited = false;; waited = true) {
+        if (waited && !Ready(m_hSocket, false, seconds)) {
             Fail("Receive timeout");
         }
         const ssize_t n = ::recv(m_hSocket, buffer, length, 0);
@@ -179,7 +183,7 @@ int CBlockingSocket::Receive(void* buffer, int length, int seconds) {
             return static_cast<int>(n);
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            continue;  // spurious readiness
+            continue;  // nothing yet: wait for it
         }
         Fail("Receive");  // an error, or the peer closed (0 bytes)
     }
