@@ -89,8 +89,11 @@ protocol::ApplyPlan PlanChanges(ConfigImage before, ConfigImage after) {
     return plan;
 }
 
-// Reads the block into the record. kExitOk or the failure's status.
-int ReadBlock(EngineSession& session) {
+// Logs in and reads the block into the record. kExitOk or the failure's status.
+int LoginAndReadBlock(Context& context, EngineSession& session) {
+    if (const int status = ConnectAndLogin(session, context.common, context.io)) {
+        return status;
+    }
     if (!protocol::ReadSystemConfig()) {
         ShowMessage(msg::kGetConfigError);
         return session.Fail(kExitProtocol, "");
@@ -119,10 +122,7 @@ int ApplyAndReport(Context& context, EngineSession& session, const protocol::App
 
 int Dump(Context& context) {
     EngineSession session(context.out);
-    if (const int status = ConnectAndLogin(session, context.common, context.io)) {
-        return status;
-    }
-    if (const int status = ReadBlock(session)) {
+    if (const int status = LoginAndReadBlock(context, session)) {
         return status;
     }
     const ConfigBlock block(session.kernel().ab_SystemConfig);
@@ -183,10 +183,7 @@ int Set(Context& context) {
     }
 
     EngineSession session(context.out);
-    if (const int status = ConnectAndLogin(session, context.common, context.io)) {
-        return status;
-    }
-    if (const int status = ReadBlock(session)) {
+    if (const int status = LoginAndReadBlock(context, session)) {
         return status;
     }
     AppKernelObject& k = session.kernel();
@@ -211,10 +208,7 @@ int Backup(Context& context) {
         return UsageError(context, "config backup needs exactly one FILE");
     }
     EngineSession session(context.out);
-    if (const int status = ConnectAndLogin(session, context.common, context.io)) {
-        return status;
-    }
-    if (const int status = ReadBlock(session)) {
+    if (const int status = LoginAndReadBlock(context, session)) {
         return status;
     }
     const auto file = EncodeBackup(session.kernel().ab_SystemConfig);
@@ -253,10 +247,7 @@ int Restore(Context& context) {
     }
 
     EngineSession session(context.out);
-    if (const int status = ConnectAndLogin(session, context.common, context.io)) {
-        return status;
-    }
-    if (const int status = ReadBlock(session)) {
+    if (const int status = LoginAndReadBlock(context, session)) {
         return status;
     }
     AppKernelObject& k = session.kernel();
