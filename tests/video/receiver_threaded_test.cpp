@@ -109,8 +109,6 @@ TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesWholeBuffersInOrder) {
     AppKernelObject& k = kernel();
     EXPECT_EQ(platform::WaitOne(k.h_FeedBackForResetEvent, 0), platform::kWaitTimeout);
     EXPECT_EQ(k.f_ImageStreamOpen.load(), 1u);
-    EXPECT_EQ(k.l_ShownFrameCount.load(), 0);
-    EXPECT_LE(k.dw_StatisticStartTick.load() - before, 5000u);
 
     // Play the assembler: each buffer in ring order, the write index wrapping
     // from 10 to 0.
@@ -120,6 +118,9 @@ TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesWholeBuffersInOrder) {
         EXPECT_EQ(0, std::memcmp(slot, stream.data() + n * kSlot, kSlot)) << "buffer " << n;
         platform::ReleaseSemaphore(k.h_ImageSocketBufferSemaphore, 1);
     }
+    // The statistics window started with the stream (before the first buffer).
+    EXPECT_EQ(k.l_ShownFrameCount.load(), 0);
+    EXPECT_LE(k.dw_StatisticStartTick.load() - before, 5000u);
     // The last 100 bytes wait for the rest of their buffer.
     EXPECT_EQ(platform::WaitOne(k.h_SocketBufferFilledSemaphore, 200), platform::kWaitTimeout);
     EXPECT_EQ(k.w_ImageSocketBufferWriteIndex.load(), 1);
