@@ -1,5 +1,5 @@
-// The SIMD versions must match the reference bit for bit: keep every multiply
-// and add rounded on its own, even where the build enables FMA.
+// The reference rounds every multiply and add on its own, even where the
+// build enables FMA, so its output is the same on every build.
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #else

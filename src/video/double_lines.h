@@ -13,9 +13,13 @@ namespace travik::video {
 // would be read past their end) or taller than twice the source.
 int DoubleLines(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, int dstW, int dstH);
 
-// SIMD versions: bit for bit the same output as DoubleLines. Each may only be
-// called when the processor has the instruction set (see the *Available
-// functions); on other processors they are absent.
+// SIMD versions. They copy and average rows exactly like DoubleLines but
+// compute the six-tap rows with the decimal coefficients in integers
+// (detail::SixTapByteDecimal): the same picture, except that a byte is one
+// higher where the reference's single-precision rounding lands just below a
+// whole number. Each may only be called when the processor has the
+// instruction set (see the *Available functions); on other processors they
+// are absent.
 bool Sse2Available();
 bool Avx2Available();
 #if defined(__x86_64__) || defined(__i386__)

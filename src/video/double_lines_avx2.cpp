@@ -1,15 +1,9 @@
-// AVX2 line doubler: 32 bytes per step, the same single-precision operations
-// in the same order as the reference, so the output is identical. Unpacking
-// and packing both work within 128-bit lanes, so the bytes come back in order.
+// AVX2 line doubler, 32 bytes per step. The six-tap rows use the decimal
+// form of the filter in 16-bit integers: pmaddubsw forms the weighted pair
+// sums straight from interleaved bytes, and a multiply-high divides by 50.
+// Unpacking and packing both work within 128-bit lanes, so the bytes come
+// back in order.
 #if defined(__x86_64__) || defined(__i386__)
-
-// The SIMD versions must match the reference bit for bit: keep every multiply
-// and add rounded on its own, even where the build enables FMA.
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#else
-#pragma GCC optimize("fp-contract=off")
-#endif
 
 #include <immintrin.h>
 
@@ -19,54 +13,55 @@
 namespace travik::video {
 namespace {
 
-// Eight 32-bit pair sums -> eight filtered values (not yet clamped).
-__attribute__((target("avx2"))) inline __m256i FilterQuarter(__m256i outer, __m256i middle,
-                                                             __m256i inner) {
-    const __m256 v = _mm256_add_ps(
-        _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(detail::kOuter), _mm256_cvtepi32_ps(outer)),
-                      _mm256_mul_ps(_mm256_set1_ps(detail::kMiddle), _mm256_cvtepi32_ps(middle))),
-        _mm256_mul_ps(_mm256_set1_ps(detail::kInner), _mm256_cvtepi32_ps(inner)));
-    return _mm256_cvttps_epi32(v);
+__attribute__((target("avx2"))) inline __m256i Load(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Sixteen 16-bit pair sums -> sixteen filtered values as signed 16-bit.
-__attribute__((target("avx2"))) inline __m256i FilterHalf(__m256i outer, __m256i middle,
-                                                          __m256i inner) {
-    const __m256i z = _mm256_setzero_si256();
-    const __m256i lo =
-        FilterQuarter(_mm256_unpacklo_epi16(outer, z), _mm256_unpacklo_epi16(middle, z),
-                      _mm256_unpacklo_epi16(inner, z));
-    const __m256i hi =
-        FilterQuarter(_mm256_unpackhi_epi16(outer, z), _mm256_unpackhi_epi16(middle, z),
-                      _mm256_unpackhi_epi16(inner, z));
-    return _mm256_packs_epi32(lo, hi);  // -113..367 fits
+// Weights for pmaddubsw on interleaved bytes (first row, second row).
+__attribute__((target("avx2"))) inline __m256i PairWeights(int first, int second) {
+    return _mm256_set1_epi16(static_cast<short>((first & 0xFF) | ((second & 0xFF) << 8)));
 }
 
-// Byte pairs widened to 16 bits and added (low or high half of each lane).
-__attribute__((target("avx2"))) inline __m256i SumLo(__m256i a, __m256i b) {
-    const __m256i z = _mm256_setzero_si256();
-    return _mm256_add_epi16(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z));
-}
-
-__attribute__((target("avx2"))) inline __m256i SumHi(__m256i a, __m256i b) {
-    const __m256i z = _mm256_setzero_si256();
-    return _mm256_add_epi16(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z));
+// 50 times the filtered value of sixteen bytes -> the value, not yet clamped high.
+__attribute__((target("avx2"))) inline __m256i DivideFifty(__m256i fifty) {
+    const __m256i positive = _mm256_max_epi16(fifty, _mm256_setzero_si256());
+    return _mm256_srli_epi16(
+        _mm256_mulhi_epu16(positive, _mm256_set1_epi16(static_cast<short>(detail::kDivideBy50))),
+        detail::kDivideBy50Shift);
 }
 
 __attribute__((target("avx2"))) void SixTapRow(const std::uint8_t* const r[6], std::uint8_t* out,
                                                std::size_t n) {
+    // 4 * (r0 + r5) - 11 * (r1 + r4) + 32 * (r2 + r3), as three pair sums;
+    // the largest magnitude, 18360, fits a signed 16-bit lane.
+    const __m256i w01 = PairWeights(4, -11);
+    const __m256i w23 = PairWeights(32, 32);
+    const __m256i w45 = PairWeights(-11, 4);
+    // Row pointers held in locals: `out` may alias anything, so reading them
+    // through `r` would reload them after every store.
+    const std::uint8_t* const r0 = r[0];
+    const std::uint8_t* const r1 = r[1];
+    const std::uint8_t* const r2 = r[2];
+    const std::uint8_t* const r3 = r[3];
+    const std::uint8_t* const r4 = r[4];
+    const std::uint8_t* const r5 = r[5];
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
-        __m256i v[6];
-        for (int k = 0; k < 6; ++k) {
-            v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r[k] + i));
-        }
-        const __m256i lo = FilterHalf(SumLo(v[0], v[5]), SumLo(v[1], v[4]), SumLo(v[2], v[3]));
-        const __m256i hi = FilterHalf(SumHi(v[0], v[5]), SumHi(v[1], v[4]), SumHi(v[2], v[3]));
-        // Unsigned saturation is the clamp: >= 255 -> 255, negative -> 0.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+        const __m256i v0 = Load(r0 + i), v1 = Load(r1 + i), v2 = Load(r2 + i);
+        const __m256i v3 = Load(r3 + i), v4 = Load(r4 + i), v5 = Load(r5 + i);
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(v0, v1), w01),
+                             _mm256_maddubs_epi16(_mm256_unpacklo_epi8(v2, v3), w23)),
+            _mm256_maddubs_epi16(_mm256_unpacklo_epi8(v4, v5), w45));
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(v0, v1), w01),
+                             _mm256_maddubs_epi16(_mm256_unpackhi_epi8(v2, v3), w23)),
+            _mm256_maddubs_epi16(_mm256_unpackhi_epi8(v4, v5), w45));
+        // Unsigned saturation clamps values above 255.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_packus_epi16(DivideFifty(lo), DivideFifty(hi)));
     }
-    detail::SixTapRowScalar(r, out, i, n);
+    detail::SixTapRowDecimal(r, out, i, n);
 }
 
 __attribute__((target("avx2"))) void AverageRow(const std::uint8_t* a, const std::uint8_t* b,

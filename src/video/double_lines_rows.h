@@ -26,10 +26,50 @@ inline std::uint8_t SixTapByte(int outer, int middle, int inner) {
     return static_cast<std::uint8_t>(v);  // truncation toward zero
 }
 
+// The same filter with the decimal coefficients computed exactly: 50 times
+// the filtered value is 4 * outer - 11 * middle + 32 * inner, so the result is
+// that sum divided by 50, truncated and clamped. It never differs from
+// SixTapByte by more than one: the single-precision coefficients lie a little
+// below the decimal ones, so where the exact value is a whole number the
+// reference's rounding can land one below it (for example on flat grey 209).
+// The SIMD kernels compute this form.
+inline std::uint8_t SixTapByteDecimal(int outer, int middle, int inner) {
+    const int fifty = 4 * outer - 11 * middle + 32 * inner;
+    if (fifty <= 0) {
+        return 0;
+    }
+    const int v = fifty / 50;
+    return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+}
+
+// fifty / 50 for 0 <= fifty <= 18360 (the largest sum: 32 * 510 + 4 * 510) as
+// (fifty * kDivideBy50) >> 21, the form the SIMD kernels use on 16-bit lanes
+// (high half of the product, then a shift by 5), exact over that whole range.
+inline constexpr unsigned kDivideBy50 = 41944;
+inline constexpr int kDivideBy50Shift = 5;
+inline constexpr int kLargestFifty = 18360;
+
+constexpr bool DivideBy50IsExact() {
+    for (unsigned n = 0; n <= kLargestFifty; ++n) {
+        if (((n * kDivideBy50) >> 16 >> kDivideBy50Shift) != n / 50) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(DivideBy50IsExact());
+
 inline void SixTapRowScalar(const std::uint8_t* const r[6], std::uint8_t* out, std::size_t from,
                             std::size_t n) {
     for (std::size_t i = from; i < n; ++i) {
         out[i] = SixTapByte(r[0][i] + r[5][i], r[1][i] + r[4][i], r[2][i] + r[3][i]);
+    }
+}
+
+inline void SixTapRowDecimal(const std::uint8_t* const r[6], std::uint8_t* out, std::size_t from,
+                             std::size_t n) {
+    for (std::size_t i = from; i < n; ++i) {
+        out[i] = SixTapByteDecimal(r[0][i] + r[5][i], r[1][i] + r[4][i], r[2][i] + r[3][i]);
     }
 }
 

@@ -1,14 +1,7 @@
-// SSE2 line doubler: 16 bytes per step, the same single-precision operations
-// in the same order as the reference, so the output is identical.
+// SSE2 line doubler, 16 bytes per step. The six-tap rows use the decimal
+// form of the filter in 16-bit integers (SSE2 has no pmaddubsw, so the pair
+// sums are widened, added and weighted), and a multiply-high divides by 50.
 #if defined(__x86_64__) || defined(__i386__)
-
-// The SIMD versions must match the reference bit for bit: keep every multiply
-// and add rounded on its own, even where the build enables FMA.
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#else
-#pragma GCC optimize("fp-contract=off")
-#endif
 
 #include <immintrin.h>
 
@@ -18,28 +11,11 @@
 namespace travik::video {
 namespace {
 
-// Four 32-bit lanes of pair sums -> four filtered values (not yet clamped).
-__attribute__((target("sse2"))) inline __m128i FilterQuarter(__m128i outer, __m128i middle,
-                                                             __m128i inner) {
-    const __m128 v =
-        _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(detail::kOuter), _mm_cvtepi32_ps(outer)),
-                              _mm_mul_ps(_mm_set1_ps(detail::kMiddle), _mm_cvtepi32_ps(middle))),
-                   _mm_mul_ps(_mm_set1_ps(detail::kInner), _mm_cvtepi32_ps(inner)));
-    return _mm_cvttps_epi32(v);
+__attribute__((target("sse2"))) inline __m128i Load(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// Eight 16-bit pair sums -> eight filtered values as signed 16-bit.
-__attribute__((target("sse2"))) inline __m128i FilterHalf(__m128i outer, __m128i middle,
-                                                          __m128i inner) {
-    const __m128i z = _mm_setzero_si128();
-    const __m128i lo = FilterQuarter(_mm_unpacklo_epi16(outer, z), _mm_unpacklo_epi16(middle, z),
-                                     _mm_unpacklo_epi16(inner, z));
-    const __m128i hi = FilterQuarter(_mm_unpackhi_epi16(outer, z), _mm_unpackhi_epi16(middle, z),
-                                     _mm_unpackhi_epi16(inner, z));
-    return _mm_packs_epi32(lo, hi);  // -113..367 fits
-}
-
-// Byte pairs widened to 16 bits and added (low or high half of each lane).
+// Byte pairs widened to 16 bits and added (low or high half).
 __attribute__((target("sse2"))) inline __m128i SumLo(__m128i a, __m128i b) {
     const __m128i z = _mm_setzero_si128();
     return _mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z));
@@ -50,20 +26,39 @@ __attribute__((target("sse2"))) inline __m128i SumHi(__m128i a, __m128i b) {
     return _mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z));
 }
 
+// Eight 16-bit pair sums -> eight filtered values, not yet clamped high.
+// 4 * outer - 11 * middle + 32 * inner lies within -5610..18360.
+__attribute__((target("sse2"))) inline __m128i FilterHalf(__m128i outer, __m128i middle,
+                                                          __m128i inner) {
+    const __m128i fifty = _mm_add_epi16(
+        _mm_sub_epi16(_mm_slli_epi16(outer, 2), _mm_mullo_epi16(middle, _mm_set1_epi16(11))),
+        _mm_slli_epi16(inner, 5));
+    const __m128i positive = _mm_max_epi16(fifty, _mm_setzero_si128());
+    return _mm_srli_epi16(
+        _mm_mulhi_epu16(positive, _mm_set1_epi16(static_cast<short>(detail::kDivideBy50))),
+        detail::kDivideBy50Shift);
+}
+
 __attribute__((target("sse2"))) void SixTapRow(const std::uint8_t* const r[6], std::uint8_t* out,
                                                std::size_t n) {
+    // Row pointers held in locals: `out` may alias anything, so reading them
+    // through `r` would reload them after every store.
+    const std::uint8_t* const r0 = r[0];
+    const std::uint8_t* const r1 = r[1];
+    const std::uint8_t* const r2 = r[2];
+    const std::uint8_t* const r3 = r[3];
+    const std::uint8_t* const r4 = r[4];
+    const std::uint8_t* const r5 = r[5];
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        __m128i v[6];
-        for (int k = 0; k < 6; ++k) {
-            v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r[k] + i));
-        }
-        const __m128i lo = FilterHalf(SumLo(v[0], v[5]), SumLo(v[1], v[4]), SumLo(v[2], v[3]));
-        const __m128i hi = FilterHalf(SumHi(v[0], v[5]), SumHi(v[1], v[4]), SumHi(v[2], v[3]));
-        // Unsigned saturation is the clamp: >= 255 -> 255, negative -> 0.
+        const __m128i v0 = Load(r0 + i), v1 = Load(r1 + i), v2 = Load(r2 + i);
+        const __m128i v3 = Load(r3 + i), v4 = Load(r4 + i), v5 = Load(r5 + i);
+        const __m128i lo = FilterHalf(SumLo(v0, v5), SumLo(v1, v4), SumLo(v2, v3));
+        const __m128i hi = FilterHalf(SumHi(v0, v5), SumHi(v1, v4), SumHi(v2, v3));
+        // Unsigned saturation clamps values above 255.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
-    detail::SixTapRowScalar(r, out, i, n);
+    detail::SixTapRowDecimal(r, out, i, n);
 }
 
 __attribute__((target("sse2"))) void AverageRow(const std::uint8_t* a, const std::uint8_t* b,

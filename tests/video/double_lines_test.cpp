@@ -18,6 +18,7 @@ struct Implementation {
     std::string name;
     Impl fn;
     bool (*available)();
+    bool decimal;  // six-tap rows with the decimal coefficients (the SIMD kernels)
 };
 
 bool Always() {
@@ -25,12 +26,12 @@ bool Always() {
 }
 
 std::vector<Implementation> Implementations() {
-    std::vector<Implementation> all{{"Portable", DoubleLines, Always}};
+    std::vector<Implementation> all{{"Portable", DoubleLines, Always, false}};
 #if defined(__x86_64__) || defined(__i386__)
-    all.push_back({"Sse2", DoubleLinesSse2, Sse2Available});
-    all.push_back({"Avx2", DoubleLinesAvx2, Avx2Available});
+    all.push_back({"Sse2", DoubleLinesSse2, Sse2Available, true});
+    all.push_back({"Avx2", DoubleLinesAvx2, Avx2Available, true});
 #endif
-    all.push_back({"Simd", DoubleLinesSimd, Always});
+    all.push_back({"Simd", DoubleLinesSimd, Always, Sse2Available() || Avx2Available()});
     return all;
 }
 
@@ -59,23 +60,29 @@ class DoubleLinesImpl : public ::testing::TestWithParam<Implementation> {
 
 // Source byte values down one byte column, rows k..k+5, and the filter
 // output for the odd row between rows k+2 and k+3, worked out by hand:
-// 0.08*(a+f) - 0.22*(b+e) + 0.64*(c+d), clamped, truncated.
+// 0.08*(a+f) - 0.22*(b+e) + 0.64*(c+d), clamped, truncated; in single
+// precision (the reference) and with the decimal coefficients (SIMD).
 struct HandColumn {
     std::uint8_t rows[6];
     std::uint8_t sixTap;
+    std::uint8_t decimal;
 };
 constexpr HandColumn kHand[] = {
-    {{10, 20, 30, 200, 40, 50}, 138},  // 4.8 - 13.2 + 147.2 = 138.8
-    {{0, 0, 255, 255, 0, 0}, 255},     // 326.4 clamps high
-    {{0, 255, 0, 0, 255, 0}, 0},       // -112.2 clamps low
-    {{0, 0, 78, 78, 0, 0}, 99},        // 99.84 truncates, not rounds
+    {{10, 20, 30, 200, 40, 50}, 138, 138},  // 4.8 - 13.2 + 147.2 = 138.8
+    {{0, 0, 255, 255, 0, 0}, 255, 255},     // 326.4 clamps high
+    {{0, 255, 0, 0, 255, 0}, 0, 0},         // -112.2 clamps low
+    {{0, 0, 78, 78, 0, 0}, 99, 99},         // 99.84 truncates, not rounds
+    // Flat grey 209 is exactly 209; the single-precision coefficients sum to
+    // a little under one and the reference's rounding lands at 208.99998.
+    {{209, 209, 209, 209, 209, 209}, 208, 209},
 };
+constexpr int kHandColumns = sizeof kHand / sizeof kHand[0];
 
 TEST_P(DoubleLinesImpl, Doubles640x240ToFullFrame) {
     constexpr int kW = 640, kH = 240, kStride = kW * 3;
     std::vector<std::uint8_t> src = RandomPicture(kW, kH, 1);
     auto at = [&](int row, int byte) -> std::uint8_t& { return src[row * kStride + byte]; };
-    for (int b = 0; b < 4; ++b) {
+    for (int b = 0; b < kHandColumns; ++b) {
         for (int k = 0; k < 6; ++k) {
             at(k, b) = kHand[b].rows[k];           // top: rows 0..5
             at(kH - 6 + k, b) = kHand[b].rows[k];  // bottom: rows 234..239
@@ -98,9 +105,10 @@ TEST_P(DoubleLinesImpl, Doubles640x240ToFullFrame) {
         EXPECT_EQ(out(477, b), (at(238, b) + at(239, b)) / 2) << b;
         EXPECT_EQ(out(479, b), at(239, b)) << b;
     }
-    for (int b = 0; b < 4; ++b) {
-        EXPECT_EQ(out(5, b), kHand[b].sixTap) << "byte " << b;
-        EXPECT_EQ(out(473, b), kHand[b].sixTap) << "byte " << b;
+    for (int b = 0; b < kHandColumns; ++b) {
+        const int expected = GetParam().decimal ? kHand[b].decimal : kHand[b].sixTap;
+        EXPECT_EQ(out(5, b), expected) << "byte " << b;
+        EXPECT_EQ(out(473, b), expected) << "byte " << b;
     }
     // Hand-worked averages: floor, where a rounding average would give 128.
     EXPECT_EQ(out(3, 1), 127);
@@ -154,7 +162,11 @@ TEST_P(DoubleLinesImpl, CropsToANarrowerDestination) {
     }
 }
 
-TEST_P(DoubleLinesImpl, MatchesThePortableVersionBitForBit) {
+// Every SIMD kernel against the reference on random pictures: copies and
+// averages identical, six-tap bytes equal to the decimal filter worked out
+// here, which is the reference's value or one above it, the latter only where
+// the decimal value is a whole number.
+TEST_P(DoubleLinesImpl, MatchesTheReferenceAndTheDecimalFilter) {
     if (GetParam().fn == DoubleLines) {
         GTEST_SKIP() << "the reference itself";
     }
@@ -167,20 +179,38 @@ TEST_P(DoubleLinesImpl, MatchesThePortableVersionBitForBit) {
     unsigned seed = 10;
     for (const Size& s : sizes) {
         const std::vector<std::uint8_t> src = RandomPicture(s.sw, s.sh, seed++);
-        const std::size_t n = static_cast<std::size_t>(s.dw) * s.dh * 3;
-        std::vector<std::uint8_t> expected(n), actual(n);
-        ASSERT_EQ(DoubleLines(src.data(), expected.data(), s.sw, s.sh, s.dw, s.dh), 1);
+        const std::size_t srcStride = static_cast<std::size_t>(s.sw) * 3;
+        const std::size_t n = static_cast<std::size_t>(s.dw) * 3;
+        std::vector<std::uint8_t> reference(n * s.dh), actual(n * s.dh);
+        ASSERT_EQ(DoubleLines(src.data(), reference.data(), s.sw, s.sh, s.dw, s.dh), 1);
         ASSERT_EQ(Run(src.data(), actual.data(), s.sw, s.sh, s.dw, s.dh), 1);
-        std::size_t differing = 0;
-        int largest = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (expected[i] != actual[i]) {
-                ++differing;
-                largest = std::max(largest, std::abs(expected[i] - actual[i]));
+        std::size_t oneAbove = 0;
+        for (int y = 0; y < s.dh; ++y) {
+            const int r = y / 2;
+            const bool sixTap = GetParam().decimal && y % 2 == 1 && r >= 2 && r < s.sh - 3;
+            for (std::size_t b = 0; b < n; ++b) {
+                const std::size_t i = y * n + b;
+                if (!sixTap) {
+                    ASSERT_EQ(actual[i], reference[i]) << "row " << y << " byte " << b;
+                    continue;
+                }
+                auto at = [&](int row) { return src[row * srcStride + b]; };
+                const int fifty = 4 * (at(r - 2) + at(r + 3)) - 11 * (at(r - 1) + at(r + 2)) +
+                                  32 * (at(r) + at(r + 1));
+                const int decimal = std::clamp(fifty, 0, 255 * 50) / 50;
+                ASSERT_EQ(actual[i], decimal) << "row " << y << " byte " << b;
+                if (actual[i] != reference[i]) {
+                    ASSERT_EQ(actual[i], reference[i] + 1) << "row " << y << " byte " << b;
+                    ASSERT_EQ(fifty % 50, 0) << "row " << y << " byte " << b;
+                    ++oneAbove;
+                }
             }
         }
-        EXPECT_EQ(differing, 0u) << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh
-                                 << ", largest difference " << largest;
+        if (GetParam().decimal && s.sh >= 100) {
+            // About one tap combination in two hundred: the test would not
+            // see the difference without them.
+            EXPECT_GT(oneAbove, 0u) << s.sw << "x" << s.sh;
+        }
     }
 }
 
