@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/shared_value.h"
+#include "core/wire_sizes.h"
 #include "platform/sync.h"
 
 namespace travik {
@@ -33,9 +34,7 @@ inline constexpr std::size_t kJpegImageBufferSize = 1'572'864;  // 0x180000
 inline constexpr std::size_t kShowImageBufferSize = 1'572'864;
 inline constexpr std::size_t kBitmapBufferSize = 1'572'864;
 inline constexpr std::size_t kRecordBufferSize = 1'024'000;
-inline constexpr std::size_t kConfigBlockSize = 1360;
 inline constexpr std::size_t kOnlineUserTableSize = 10 * 56;
-inline constexpr std::size_t kSessionTokenSize = 16;
 
 inline constexpr std::uint32_t kUnlimitedLifeTime = 0xFFFFFFFFu;
 inline constexpr std::uint8_t kDeviceTypeGeneric = '2';

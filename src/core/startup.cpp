@@ -15,24 +15,12 @@ namespace travik {
 namespace {
 
 using platform::CloseAndClear;
+using platform::CreateEventInto;
+using platform::CreateThreadInto;
 using platform::StopThread;
 
 std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size) {
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]());
-}
-
-bool CreateEventInto(std::atomic<Handle>& field) {
-    field = platform::CreateAutoEvent();
-    return field != platform::kNoHandle;
-}
-
-bool StartThreadInto(std::atomic<Handle>& field, const platform::ThreadBody& body,
-                     std::size_t stack, const char* name) {
-    if (!body) {
-        return false;
-    }
-    field = platform::CreateThread(body, stack, name);
-    return field != platform::kNoHandle;
 }
 
 }  // namespace
@@ -129,11 +117,11 @@ bool StartUp(const StartupOptions& options) {
     }
     // 15. Threads, in the table's order.
     const ThreadBodies& b = options.bodies;
-    if (!StartThreadInto(k->h_ConnectionThread, b.lifeTime, kStackLifeTime, "LifeTime") ||
-        !StartThreadInto(k->h_GetJpegImageThread, b.getImageData, kStackGetImageData,
-                         "GetImageData") ||
-        !StartThreadInto(k->h_ComposeImageDataThread, b.composeImageData, kStackComposeImageData,
-                         "ComposeImage")) {
+    if (!CreateThreadInto(k->h_ConnectionThread, b.lifeTime, kStackLifeTime, "LifeTime") ||
+        !CreateThreadInto(k->h_GetJpegImageThread, b.getImageData, kStackGetImageData,
+                          "GetImageData") ||
+        !CreateThreadInto(k->h_ComposeImageDataThread, b.composeImageData, kStackComposeImageData,
+                          "ComposeImage")) {
         return false;
     }
     for (auto* field :
@@ -142,11 +130,12 @@ bool StartUp(const StartupOptions& options) {
             return false;
         }
     }
-    if (!StartThreadInto(k->h_ShowImageDataThread, b.showImageData, kStackShowImageData,
-                         "ShowImageData") ||
-        !StartThreadInto(k->h_AlarmRecordThread, b.alarmRecord, kStackAlarmRecord, "AlarmRecord") ||
-        !StartThreadInto(k->h_ProcessControlThread, b.processControl, kStackProcessControl,
-                         "ProcessControl")) {
+    if (!CreateThreadInto(k->h_ShowImageDataThread, b.showImageData, kStackShowImageData,
+                          "ShowImageData") ||
+        !CreateThreadInto(k->h_AlarmRecordThread, b.alarmRecord, kStackAlarmRecord,
+                          "AlarmRecord") ||
+        !CreateThreadInto(k->h_ProcessControlThread, b.processControl, kStackProcessControl,
+                          "ProcessControl")) {
         return false;
     }
     k->h_MessageTriggerSemaphore = platform::CreateSemaphore(0, 1);
@@ -161,8 +150,8 @@ bool StartUp(const StartupOptions& options) {
     if (options.createMainWindow && !options.createMainWindow()) {
         return false;
     }
-    return StartThreadInto(k->h_MessageHandleThread, b.messageHandler, kStackMessageHandler,
-                           "MessageThread");
+    return CreateThreadInto(k->h_MessageHandleThread, b.messageHandler, kStackMessageHandler,
+                            "MessageThread");
 }
 
 bool InitInstance(const StartupOptions& options) {

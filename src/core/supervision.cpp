@@ -12,18 +12,12 @@ namespace {
 using platform::CloseAndClear;
 using platform::StopThread;
 
-bool Recreate(std::atomic<Handle>& field) {
-    field = platform::CreateAutoEvent();
-    return field != platform::kNoHandle;
-}
-
 bool Restart(std::atomic<Handle>& field, const platform::ThreadBody& body, std::size_t stack,
              const char* name) {
     if (!body) {
         return true;  // a pipeline without that stage (tests)
     }
-    field = platform::CreateThread(body, stack, name);
-    return field != platform::kNoHandle;
+    return platform::CreateThreadInto(field, body, stack, name);
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ std::uint32_t Process_Control_Thread(const ThreadBodies& bodies) {
              {&k.h_StartToGetJpegImageEvent, &k.h_EndofGetJpegImageEvent,
               &k.h_StartToShowImageEvent, &k.h_EndofShowImageEvent, &k.h_FinishShowImageJobEvent,
               &k.h_TimerEvent, &k.h_LifeTimeEndEvent, &k.h_StopAlarmRecordEvent}) {
-            if (!Recreate(*field)) {
+            if (!platform::CreateEventInto(*field)) {
                 TRACE("Process_Control_Thread : an event can't be created\n");
                 return 0;
             }

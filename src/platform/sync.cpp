@@ -301,6 +301,17 @@ void CloseAndClear(std::atomic<Handle>& field) {
     }
 }
 
+bool CreateEventInto(std::atomic<Handle>& field) {
+    field = CreateAutoEvent();
+    return field != kNoHandle;
+}
+
+bool CreateThreadInto(std::atomic<Handle>& field, ThreadBody body, std::size_t stackSize,
+                      const char* name) {
+    field = CreateThread(std::move(body), stackSize, name);
+    return field != kNoHandle;
+}
+
 std::uint32_t WaitOne(Handle handle, std::uint32_t milliseconds) {
     return WaitObjects(std::span<const Handle>(&handle, 1), milliseconds, true);
 }
@@ -326,6 +337,9 @@ std::size_t MinimumStackSize() {
 }
 
 Handle CreateThread(ThreadBody body, std::size_t stackSize, const char* name) {
+    if (!body) {
+        return kNoHandle;
+    }
     auto state = std::make_shared<ThreadState>();
     state->body = std::move(body);
     state->name = name ? name : "";

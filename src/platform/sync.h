@@ -78,8 +78,14 @@ inline constexpr std::uint32_t kStoppedExitCode = 0xDEADu;
 std::size_t MinimumStackSize();
 
 // Starts a thread running `body`, immediately runnable. Returns kNoHandle when
-// the thread cannot be created. The handle is signalled when the thread ends.
+// the thread cannot be created or `body` is empty. The handle is signalled when the thread ends.
 Handle CreateThread(ThreadBody body, std::size_t stackSize, const char* name = nullptr);
+
+// CreateAutoEvent and CreateThread storing the handle in a record field;
+// false (the field holding kNoHandle) when it cannot be created.
+bool CreateEventInto(std::atomic<Handle>& field);
+bool CreateThreadInto(std::atomic<Handle>& field, ThreadBody body, std::size_t stackSize,
+                      const char* name);
 
 // True while the thread behind `handle` has not ended.
 bool ThreadRunning(Handle handle);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/bytes.h"
+#include "core/wire_sizes.h"
 
 namespace travik::protocol {
 
@@ -17,7 +18,7 @@ inline constexpr std::size_t kCommandPacketSize = 96;
 inline constexpr std::size_t kCommandHeaderSize = 32;  // keyword, code, token
 inline constexpr std::size_t kPayloadOffset = 32;
 inline constexpr std::size_t kPayloadSize = 64;
-inline constexpr std::size_t kSessionTokenSize = 16;
+using ::travik::kSessionTokenSize;
 inline constexpr std::size_t kStatusReplySize = 14;
 
 inline constexpr std::string_view kCommandKeyword = "pelvordanux";

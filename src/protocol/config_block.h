@@ -9,11 +9,12 @@
 #include <span>
 
 #include "core/bytes.h"
+#include "core/wire_sizes.h"
 #include "protocol/command_packet.h"
 
 namespace travik::protocol {
 
-inline constexpr std::size_t kConfigBlockSize = 1360;
+using ::travik::kConfigBlockSize;
 inline constexpr int kFirstSection = 1;
 inline constexpr int kLastSection = 14;
 

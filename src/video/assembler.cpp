@@ -10,13 +10,12 @@
 #include "platform/sync.h"
 #include "platform/trace.h"
 #include "video/frame_record.h"
+#include "video/socket_ring.h"
 
 namespace travik::video {
 namespace {
 
 using platform::kInfinite;
-
-constexpr std::uint16_t kLastSlot = kSocketSlotCount - 1;
 
 std::mutex g_clockLock;
 LocalTimeSource g_clock;
@@ -24,14 +23,6 @@ LocalTimeSource g_clock;
 LocalTimeSource CurrentClock() {
     std::lock_guard guard(g_clockLock);
     return g_clock;
-}
-
-std::uint16_t NextSlot(std::uint16_t slot) {
-    return slot < kLastSlot ? static_cast<std::uint16_t>(slot + 1) : 0;
-}
-
-std::uint16_t PreviousSlot(std::uint16_t slot) {
-    return slot == 0 ? kLastSlot : static_cast<std::uint16_t>(slot - 1);
 }
 
 // The state of one assembler thread. Names follow the program's diagnostics.
@@ -120,7 +111,7 @@ class FrameAssembler {
             iBufferOffset_ += kSocketSlotSize;
             iSocketBufferOffset_ = 0;
             slotBytes_ = kSocketSlotSize;
-            k_.w_ImageSocketBufferReadIndex = NextSlot(slot);
+            k_.w_ImageSocketBufferReadIndex = NextSocketSlot(slot);
             return true;
         }
         MakeRoom(iAvailableSize_);
@@ -130,7 +121,7 @@ class FrameAssembler {
         } else {
             // The kept buffer is the one just behind the read index; it is
             // still held, so the receiver cannot have written it.
-            const std::uint16_t kept = PreviousSlot(ReadIndex());
+            const std::uint16_t kept = PreviousSocketSlot(ReadIndex());
             std::memcpy(assembly_ + iBufferOffset_,
                         ring_ + kept * kSocketSlotSize + iSocketBufferOffset_, iAvailableSize_);
             slotBytes_ = iAvailableSize_;
@@ -252,8 +243,7 @@ class FrameAssembler {
     }
 
     std::uint16_t ReadIndex() const {
-        const std::uint16_t index = k_.w_ImageSocketBufferReadIndex.load();
-        return index < kSocketSlotCount ? index : 0;
+        return ValidSocketSlot(k_.w_ImageSocketBufferReadIndex.load());
     }
 
     AppKernelObject& k_;

@@ -12,6 +12,7 @@
 #include "protocol/blocking_socket.h"
 #include "protocol/command_packet.h"
 #include "video/mailbox.h"
+#include "video/socket_ring.h"
 
 namespace travik::video {
 namespace {
@@ -20,7 +21,6 @@ using protocol::CBlockingSocket;
 using protocol::CBlockingSocketException;
 using protocol::CSockAddr;
 
-constexpr std::uint16_t kLastSlot = kSocketSlotCount - 1;
 constexpr std::uint32_t kStartPauseMs = 30;
 constexpr std::uint32_t kShutdownPauseMs = 200;
 constexpr int kRequestSendSeconds = 5;  // Write waits its own fixed time anyway
@@ -107,9 +107,7 @@ class StreamReceiver {
                 TRACE("Get_Image_Data_Thread : filled buffer not accepted\n");
                 return EndWithReLogin(1);
             }
-            const std::uint16_t index = WriteIndex();
-            k_.w_ImageSocketBufferWriteIndex =
-                index < kLastSlot ? static_cast<std::uint16_t>(index + 1) : 0;
+            k_.w_ImageSocketBufferWriteIndex = NextSocketSlot(WriteIndex());
         }
     }
 
@@ -157,8 +155,7 @@ class StreamReceiver {
     }
 
     std::uint16_t WriteIndex() const {
-        const std::uint16_t index = k_.w_ImageSocketBufferWriteIndex.load();
-        return index < kSocketSlotCount ? index : 0;
+        return ValidSocketSlot(k_.w_ImageSocketBufferWriteIndex.load());
     }
 
     void ClearFlags() {

@@ -21,6 +21,10 @@ struct Implementation {
     bool decimal;  // six-tap rows with the decimal coefficients (the SIMD kernels)
 };
 
+void PrintTo(const Implementation& impl, std::ostream* os) {
+    *os << impl.name;
+}
+
 bool Always() {
     return true;
 }

@@ -7,20 +7,6 @@
 #include "video/receiver.h"
 
 namespace travik::ctl {
-namespace {
-
-bool CreateEventInto(std::atomic<Handle>& field) {
-    field = platform::CreateAutoEvent();
-    return field != platform::kNoHandle;
-}
-
-bool StartThreadInto(std::atomic<Handle>& field, platform::ThreadBody body, std::size_t stack,
-                     const char* name) {
-    field = platform::CreateThread(std::move(body), stack, name);
-    return field != platform::kNoHandle;
-}
-
-}  // namespace
 
 bool WatchPipeline::Start() {
     AppKernelObject& k = *g_lpAppKernelObject;
@@ -36,7 +22,7 @@ bool WatchPipeline::Start() {
           &k.h_StopAlarmRecordEvent, &k.h_StartToShowImageEvent, &k.h_EndofShowImageEvent,
           &k.h_FinishShowImageJobEvent, &k.h_StartLoginAnimationEvent,
           &k.h_EndLoginAnimationEvent}) {
-        if (!CreateEventInto(*field)) {
+        if (!platform::CreateEventInto(*field)) {
             return false;
         }
     }
@@ -45,15 +31,15 @@ bool WatchPipeline::Start() {
     if (!k.h_MessageTriggerSemaphore || !k.h_FeedBackMessageTriggerSemaphore) {
         return false;
     }
-    return StartThreadInto(k.h_GetJpegImageThread, video::Get_Image_Data_Thread, kStackGetImageData,
-                           "GetImageData") &&
-           StartThreadInto(k.h_ComposeImageDataThread, video::Compose_Image_Data_Thread,
-                           kStackComposeImageData, "ComposeImage") &&
-           StartThreadInto(k.h_ShowImageDataThread, video::Show_Image_Data_Thread,
-                           kStackShowImageData, "ShowImageData") &&
-           StartThreadInto(k.h_AlarmRecordThread, video::Alarm_Record_Thread, kStackAlarmRecord,
-                           "AlarmRecord") &&
-           StartThreadInto(
+    return platform::CreateThreadInto(k.h_GetJpegImageThread, video::Get_Image_Data_Thread,
+                                      kStackGetImageData, "GetImageData") &&
+           platform::CreateThreadInto(k.h_ComposeImageDataThread, video::Compose_Image_Data_Thread,
+                                      kStackComposeImageData, "ComposeImage") &&
+           platform::CreateThreadInto(k.h_ShowImageDataThread, video::Show_Image_Data_Thread,
+                                      kStackShowImageData, "ShowImageData") &&
+           platform::CreateThreadInto(k.h_AlarmRecordThread, video::Alarm_Record_Thread,
+                                      kStackAlarmRecord, "AlarmRecord") &&
+           platform::CreateThreadInto(
                k.h_MessageHandleThread,
                [this] { return video::PalladDlgMessageThread(presenter_, sound_); },
                kStackMessageHandler, "MessageThread");
