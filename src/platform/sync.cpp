@@ -1,13 +1,14 @@
 #include "platform/sync.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,16 +21,41 @@
 namespace travik::platform {
 namespace {
 
-// One condition variable per waiting thread; objects keep a list of the
-// waiters parked on them and wake exactly those.
-struct Waiter {
-    std::condition_variable cv;
+// One parking word per waiting thread; objects keep a list of the waiters
+// parked on them and wake exactly those. A waiter reads its word under the
+// lock, leaves the lock and sleeps on the word (a futex) while it still holds
+// that value; a waker bumps the word and wakes it, after leaving the lock (a
+// waiter woken under it would only block again on the lock), holding a
+// reference that keeps the waiter alive until then. Both halves are single
+// system calls, cheaper than a condition variable's.
+struct Waiter : std::enable_shared_from_this<Waiter> {
+    std::atomic<std::uint32_t> word{0};
+
+    void Wake() {
+        word.fetch_add(1);
+        ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+
+    // Sleeps while the word still holds `seen`, for at most `timeout` when
+    // given; returns early on a wake, a signal or a spurious wake-up.
+    void Park(std::uint32_t seen, const timespec* timeout) {
+        ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, seen, timeout, nullptr, 0);
+    }
 };
+
+timespec ToTimespec(std::chrono::nanoseconds d) {
+    d = std::max(d, std::chrono::nanoseconds(0));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d);
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(seconds.count());
+    ts.tv_nsec = static_cast<long>((d - seconds).count());
+    return ts;
+}
 
 struct ThreadState {
     std::atomic<bool> stopRequested{false};
     int stopFd = -1;
-    Waiter waiter;
+    std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
     ThreadBody body;
     std::string name;
     pthread_t id{};
@@ -62,10 +88,13 @@ std::unordered_map<Handle, std::shared_ptr<Object>> g_table;  // guarded by g_lo
 Handle g_nextHandle = 0x100;                                  // guarded by g_lock
 
 thread_local ThreadState* t_current = nullptr;
-thread_local Waiter t_foreignWaiter;  // for threads not made by CreateThread
-
 Waiter& CurrentWaiter() {
-    return t_current ? t_current->waiter : t_foreignWaiter;
+    if (t_current) {
+        return *t_current->waiter;
+    }
+    // Threads not made by CreateThread.
+    thread_local const std::shared_ptr<Waiter> foreign = std::make_shared<Waiter>();
+    return *foreign;
 }
 
 Handle InsertLocked(std::shared_ptr<Object> object) {
@@ -83,11 +112,44 @@ std::shared_ptr<Object> FindLocked(Handle h) {
     return it == g_table.end() ? nullptr : it->second;
 }
 
-void WakeLocked(Object& object) {
-    for (Waiter* w : object.waiters) {
-        w->cv.notify_one();
+// The waiters of signalled objects, collected under the lock and woken once
+// it has been left. A waiter that has meanwhile stopped waiting sees a
+// spurious wake-up, which every wait loop tolerates.
+class Wakes {
+  public:
+    Wakes() = default;
+    Wakes(const Wakes&) = delete;
+    Wakes& operator=(const Wakes&) = delete;
+    ~Wakes() { Notify(); }
+
+    void CollectLocked(const Object& object) {
+        for (Waiter* w : object.waiters) {
+            if (count_ < few_.size()) {
+                few_[count_++] = w->shared_from_this();
+            } else {
+                more_.push_back(w->shared_from_this());
+            }
+        }
     }
-}
+
+    // Call without the lock held.
+    void Notify() {
+        for (std::size_t i = 0; i < count_; ++i) {
+            few_[i]->Wake();
+            few_[i].reset();
+        }
+        count_ = 0;
+        for (auto& w : more_) {
+            w->Wake();
+        }
+        more_.clear();
+    }
+
+  private:
+    std::array<std::shared_ptr<Waiter>, 4> few_;
+    std::size_t count_ = 0;
+    std::vector<std::shared_ptr<Waiter>> more_;
+};
 
 bool TryTakeLocked(Object& object) {
     switch (object.kind) {
@@ -148,11 +210,15 @@ std::uint32_t WaitObjects(std::span<const Handle> handles, std::uint32_t millise
         for (auto& object : objects) {
             object->waiters.push_back(&waiter);
         }
+        const std::uint32_t seen = waiter.word.load();
+        lock.unlock();
         if (infinite) {
-            waiter.cv.wait(lock);
+            waiter.Park(seen, nullptr);
         } else {
-            waiter.cv.wait_until(lock, deadline);
+            const timespec left = ToTimespec(deadline - std::chrono::steady_clock::now());
+            waiter.Park(seen, &left);
         }
+        lock.lock();
         for (auto& object : objects) {
             auto& list = object->waiters;
             list.erase(std::find(list.begin(), list.end(), &waiter));
@@ -178,12 +244,14 @@ void* ThreadTrampoline(void* argument) {
         code = kStoppedExitCode;
     }
     state->body = nullptr;  // release what the body captured, on this thread
+    Wakes wakes;
     {
         std::lock_guard guard(g_lock);
         object->ended = true;
         object->exitCode = code;
-        WakeLocked(*object);
+        wakes.CollectLocked(*object);
     }
+    wakes.Notify();
     t_current = nullptr;
     return nullptr;
 }
@@ -191,7 +259,7 @@ void* ThreadTrampoline(void* argument) {
 void RequestStop(Object& object) {
     std::lock_guard guard(g_lock);
     object.thread->stopRequested = true;
-    object.thread->waiter.cv.notify_all();
+    object.thread->waiter->Wake();
     const std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(object.thread->stopFd, &one, sizeof one);
 }
@@ -225,13 +293,14 @@ Handle CreateAutoEvent(bool signalled) {
 }
 
 bool SetEvent(Handle event) {
+    Wakes wakes;  // notified after the lock is left
     std::lock_guard guard(g_lock);
     auto object = FindLocked(event);
     if (!object || object->kind != Kind::Event) {
         return false;
     }
     object->signalled = true;
-    WakeLocked(*object);
+    wakes.CollectLocked(*object);
     return true;
 }
 
@@ -258,6 +327,7 @@ Handle CreateSemaphore(std::int32_t initial, std::int32_t maximum) {
 }
 
 bool ReleaseSemaphore(Handle semaphore, std::int32_t count, std::int32_t* previous) {
+    Wakes wakes;  // notified after the lock is left
     std::lock_guard guard(g_lock);
     auto object = FindLocked(semaphore);
     if (!object || object->kind != Kind::Semaphore || count <= 0 ||
@@ -268,7 +338,7 @@ bool ReleaseSemaphore(Handle semaphore, std::int32_t count, std::int32_t* previo
         *previous = object->count;
     }
     object->count += count;
-    WakeLocked(*object);
+    wakes.CollectLocked(*object);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <turbojpeg.h>
 
+#include <cstdint>
 #include <fstream>
 
 namespace travik::video {
@@ -17,6 +18,22 @@ int ChannelsOf(int colorspace) {
         default:
             return 3;
     }
+}
+
+// The decoder's vector colour conversion writes a row that starts on a 16- or
+// 32-byte boundary with non-temporal stores, which bypass the cache: the line
+// doubler, the snapshot and the drawing that read the picture right after
+// would then fetch it from memory again (for a 704 x 288 picture about a
+// tenth of the time of decoding and doubling it). The pixels therefore start 8 bytes past a
+// cache-line boundary; every stream width has rows of a multiple of 32 bytes, so all rows share
+// that offset.
+constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t kPixelOffset = 8;
+constexpr std::size_t kPixelSlack = kCacheLine + kPixelOffset;
+
+std::uint8_t* PixelStart(std::uint8_t* storage) {
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(storage) % kCacheLine;
+    return storage + (kCacheLine - misalignment) % kCacheLine + kPixelOffset;
 }
 
 struct JpegMemory {
@@ -46,7 +63,8 @@ void Picture::HandleCloser::operator()(void* handle) const {
 }
 
 Picture::Picture()
-    : pixels_(std::make_unique<std::uint8_t[]>(kPixelBufferSize)),
+    : storage_(std::make_unique<std::uint8_t[]>(kPixelBufferSize + kPixelSlack)),
+      pixels_(PixelStart(storage_.get())),
       decompressor_(tjInitDecompress()) {}
 
 Picture::~Picture() = default;
@@ -73,7 +91,7 @@ bool Picture::Decode(ConstBytes jpeg) {
     // Grey pictures come out as three equal channels. A warning (for example
     // a picture cut short, whose rest the library fills) still yields every
     // row, so only a hard error drops the frame.
-    if (tjDecompress2(decompressor_.get(), jpeg.data(), size, pixels_.get(), w, w * 3, h, TJPF_BGR,
+    if (tjDecompress2(decompressor_.get(), jpeg.data(), size, pixels_, w, w * 3, h, TJPF_BGR,
                       TJFLAG_LIMITSCANS) != 0 &&
         tjGetErrorCode(decompressor_.get()) != TJERR_WARNING) {
         return false;

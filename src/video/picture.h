@@ -51,8 +51,8 @@ class Picture {
     // The JPEG's own channel count (1 grey, 3 colour, 4 CMYK); the pixels
     // always have three.
     int Channels() const { return channels_; }
-    const std::uint8_t* Pixels() const { return pixels_.get(); }
-    std::uint8_t* Pixels() { return pixels_.get(); }
+    const std::uint8_t* Pixels() const { return pixels_; }
+    std::uint8_t* Pixels() { return pixels_; }
     std::size_t PixelBytes() const { return static_cast<std::size_t>(width_) * height_ * 3; }
 
     // Encodes w x h top-down blue-green-red rows (stride w * 3) as a JPEG.
@@ -66,7 +66,8 @@ class Picture {
         void operator()(void* handle) const;
     };
 
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    std::unique_ptr<std::uint8_t[]> storage_;
+    std::uint8_t* pixels_;  // inside storage_, see the constructor
     std::unique_ptr<void, HandleCloser> decompressor_;
     int width_ = 0;
     int height_ = 0;
