@@ -37,14 +37,7 @@ __attribute__((target("avx2"))) void SixTapRow(const std::uint8_t* const r[6], s
     const __m256i w01 = PairWeights(4, -11);
     const __m256i w23 = PairWeights(32, 32);
     const __m256i w45 = PairWeights(-11, 4);
-    // Row pointers held in locals: `out` may alias anything, so reading them
-    // through `r` would reload them after every store.
-    const std::uint8_t* const r0 = r[0];
-    const std::uint8_t* const r1 = r[1];
-    const std::uint8_t* const r2 = r[2];
-    const std::uint8_t* const r3 = r[3];
-    const std::uint8_t* const r4 = r[4];
-    const std::uint8_t* const r5 = r[5];
+    const auto [r0, r1, r2, r3, r4, r5] = detail::TapRows(r);
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         const __m256i v0 = Load(r0 + i), v1 = Load(r1 + i), v2 = Load(r2 + i);

@@ -66,6 +66,16 @@ inline void SixTapRowScalar(const std::uint8_t* const r[6], std::uint8_t* out, s
     }
 }
 
+// The six row pointers as separate values. Kernels loop over these copies:
+// their output may alias anything, so pointers read through the array would
+// be loaded again after every store.
+struct SixRows {
+    const std::uint8_t *r0, *r1, *r2, *r3, *r4, *r5;
+};
+inline SixRows TapRows(const std::uint8_t* const r[6]) {
+    return {r[0], r[1], r[2], r[3], r[4], r[5]};
+}
+
 inline void SixTapRowDecimal(const std::uint8_t* const r[6], std::uint8_t* out, std::size_t from,
                              std::size_t n) {
     for (std::size_t i = from; i < n; ++i) {

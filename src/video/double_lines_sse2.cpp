@@ -41,14 +41,7 @@ __attribute__((target("sse2"))) inline __m128i FilterHalf(__m128i outer, __m128i
 
 __attribute__((target("sse2"))) void SixTapRow(const std::uint8_t* const r[6], std::uint8_t* out,
                                                std::size_t n) {
-    // Row pointers held in locals: `out` may alias anything, so reading them
-    // through `r` would reload them after every store.
-    const std::uint8_t* const r0 = r[0];
-    const std::uint8_t* const r1 = r[1];
-    const std::uint8_t* const r2 = r[2];
-    const std::uint8_t* const r3 = r[3];
-    const std::uint8_t* const r4 = r[4];
-    const std::uint8_t* const r5 = r[5];
+    const auto [r0, r1, r2, r3, r4, r5] = detail::TapRows(r);
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i v0 = Load(r0 + i), v1 = Load(r1 + i), v2 = Load(r2 + i);
