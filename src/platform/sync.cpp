@@ -88,6 +88,7 @@ std::unordered_map<Handle, std::shared_ptr<Object>> g_table;  // guarded by g_lo
 Handle g_nextHandle = 0x100;                                  // guarded by g_lock
 
 thread_local ThreadState* t_current = nullptr;
+
 Waiter& CurrentWaiter() {
     if (t_current) {
         return *t_current->waiter;
@@ -120,7 +121,7 @@ class Wakes {
     Wakes() = default;
     Wakes(const Wakes&) = delete;
     Wakes& operator=(const Wakes&) = delete;
-    ~Wakes() { Notify(); }
+    ~Wakes() { WakeAll(); }
 
     void CollectLocked(const Object& object) {
         for (Waiter* w : object.waiters) {
@@ -133,7 +134,7 @@ class Wakes {
     }
 
     // Call without the lock held.
-    void Notify() {
+    void WakeAll() {
         for (std::size_t i = 0; i < count_; ++i) {
             few_[i]->Wake();
             few_[i].reset();
@@ -251,7 +252,7 @@ void* ThreadTrampoline(void* argument) {
         object->exitCode = code;
         wakes.CollectLocked(*object);
     }
-    wakes.Notify();
+    wakes.WakeAll();
     t_current = nullptr;
     return nullptr;
 }
@@ -293,7 +294,7 @@ Handle CreateAutoEvent(bool signalled) {
 }
 
 bool SetEvent(Handle event) {
-    Wakes wakes;  // notified after the lock is left
+    Wakes wakes;  // woken after the lock is left
     std::lock_guard guard(g_lock);
     auto object = FindLocked(event);
     if (!object || object->kind != Kind::Event) {
@@ -327,7 +328,7 @@ Handle CreateSemaphore(std::int32_t initial, std::int32_t maximum) {
 }
 
 bool ReleaseSemaphore(Handle semaphore, std::int32_t count, std::int32_t* previous) {
-    Wakes wakes;  // notified after the lock is left
+    Wakes wakes;  // woken after the lock is left
     std::lock_guard guard(g_lock);
     auto object = FindLocked(semaphore);
     if (!object || object->kind != Kind::Semaphore || count <= 0 ||

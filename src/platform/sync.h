@@ -78,7 +78,8 @@ inline constexpr std::uint32_t kStoppedExitCode = 0xDEADu;
 std::size_t MinimumStackSize();
 
 // Starts a thread running `body`, immediately runnable. Returns kNoHandle when
-// the thread cannot be created or `body` is empty. The handle is signalled when the thread ends.
+// the thread cannot be created or `body` is empty. The handle is signalled
+// when the thread ends.
 Handle CreateThread(ThreadBody body, std::size_t stackSize, const char* name = nullptr);
 
 // CreateAutoEvent and CreateThread storing the handle in a record field;

@@ -29,7 +29,8 @@ inline std::uint8_t SixTapByte(int outer, int middle, int inner) {
 // The same filter with the decimal coefficients computed exactly: 50 times
 // the filtered value is 4 * outer - 11 * middle + 32 * inner, so the result is
 // that sum divided by 50, truncated and clamped. It never differs from
-// SixTapByte by more than one: the single-precision coefficients lie a little
+// SixTapByte by more than one (checked over every combination of the three
+// sums), and only upwards: the single-precision coefficients lie a little
 // below the decimal ones, so where the exact value is a whole number the
 // reference's rounding can land one below it (for example on flat grey 209).
 // The SIMD kernels compute this form.
