@@ -1,28 +1,12 @@
 #include "firmware_assembly.h"
 
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
+#include "parse_number.h"
 #include "protocol/firmware.h"
 
 namespace travik::sim {
-
-namespace {
-
-std::optional<std::size_t> Number(std::string_view text) {
-    std::size_t value = 0;
-    if (text.empty() || text.size() > 9) {
-        return std::nullopt;
-    }
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-}  // namespace
 
 std::optional<ChunkHeader> ParseChunkHeader(ConstBytes payload) {
     const auto* chars = reinterpret_cast<const char*>(payload.data());
@@ -34,7 +18,7 @@ std::optional<ChunkHeader> ParseChunkHeader(ConstBytes payload) {
         if ((i < 3) == (semi == std::string_view::npos)) {
             return std::nullopt;
         }
-        values[i] = Number(text.substr(0, semi));
+        values[i] = Decimal<std::size_t>(text.substr(0, semi));
         if (!values[i]) {
             return std::nullopt;
         }

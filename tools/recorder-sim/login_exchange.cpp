@@ -1,25 +1,14 @@
 #include "login_exchange.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <string_view>
+
+#include "parse_number.h"
 
 namespace travik::sim {
 
 namespace {
-
-std::optional<long> ParseDecimal(std::string_view text) {
-    long value = 0;
-    if (text.empty() || text.size() > 9) {
-        return std::nullopt;
-    }
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 bool HoldsType(const std::vector<std::uint8_t>& reply) {
     static constexpr std::string_view kType = "TYPE";
@@ -48,9 +37,9 @@ std::optional<LoginRecord> ParseLoginRecord(ConstBytes payload) {
         return std::nullopt;
     }
     const std::size_t n = fields.size();
-    const auto channel = ParseDecimal(fields[n - 3]);
-    const auto quality = ParseDecimal(fields[n - 2]);
-    const auto resolution = ParseDecimal(fields[n - 1]);
+    const auto channel = Decimal<long>(fields[n - 3]);
+    const auto quality = Decimal<long>(fields[n - 2]);
+    const auto resolution = Decimal<long>(fields[n - 1]);
     if (!channel || !quality || !resolution) {
         return std::nullopt;
     }

@@ -1,4 +1,5 @@
-// Numbers typed on the command line and on the control console.
+// Numbers typed on the command line and on the control console, and the
+// decimal fields of the client's texts.
 #pragma once
 
 #include <charconv>
@@ -21,6 +22,21 @@ inline std::optional<unsigned long> Number(const std::string& text, unsigned lon
         std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
         value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Plain decimal of at most nine characters in a field of the client's texts
+// (a sign only where T takes one); nothing for anything else.
+template <typename T>
+std::optional<T> Decimal(std::string_view text) {
+    T value = 0;
+    if (text.empty() || text.size() > 9) {
+        return std::nullopt;
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
     }
     return value;
