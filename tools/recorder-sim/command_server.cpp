@@ -1,13 +1,13 @@
 #include "command_server.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "key_string.h"
 #include "online_user_table.h"
+#include "parse_number.h"
 #include "protocol/checksum.h"
 #include "protocol/command_packet.h"
 #include "protocol/config_block.h"
@@ -30,15 +30,7 @@ std::optional<long> NumberPayload(ConstBytes payload) {
     const void* zero = std::memchr(chars, 0, payload.size());
     const std::string_view text(chars,
                                 zero ? static_cast<const char*>(zero) - chars : payload.size());
-    long value = 0;
-    if (text.empty() || text.size() > 3) {
-        return std::nullopt;
-    }
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return Decimal<long>(text, 3);
 }
 
 class Connection {

@@ -27,12 +27,12 @@ inline std::optional<unsigned long> Number(const std::string& text, unsigned lon
     return value;
 }
 
-// Plain decimal of at most nine characters in a field of the client's texts
-// (a sign only where T takes one); nothing for anything else.
+// Plain decimal of at most `maxChars` characters in a field of the client's
+// texts (a sign only where T takes one); nothing for anything else.
 template <typename T>
-std::optional<T> Decimal(std::string_view text) {
+std::optional<T> Decimal(std::string_view text, std::size_t maxChars = 9) {
     T value = 0;
-    if (text.empty() || text.size() > 9) {
+    if (text.empty() || text.size() > maxChars) {
         return std::nullopt;
     }
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
