@@ -9,11 +9,19 @@
 namespace travik::alarm_wav {
 namespace {
 
-// About -3 dB below full scale: loud, with room for the harmonic.
+// Peaks 3 dB below full scale: loud without clipping.
 constexpr double kPeak = 0.7 * 32767.0;
 // A weak third harmonic makes the tone cut through small speakers; at this level it adds
 // no zero crossings, so each tone keeps its pitch.
 constexpr double kThirdHarmonic = 0.25;
+
+// Largest value of sin(x) + h sin(3x) = (1 + 3h) s - 4h s^3 with s = sin(x), so that the
+// mix peaks at kPeak.
+double MixPeak() {
+    const double h = kThirdHarmonic;
+    const double s = std::min(1.0, std::sqrt((1.0 + 3.0 * h) / (12.0 * h)));
+    return (1.0 + 3.0 * h) * s - 4.0 * h * s * s * s;
+}
 
 double Envelope(std::uint32_t i, std::uint32_t length, std::uint32_t edge) {
     const std::uint32_t fromEdge = std::min(i, length - 1 - i);
@@ -28,6 +36,7 @@ double Envelope(std::uint32_t i, std::uint32_t length, std::uint32_t edge) {
 std::vector<std::int16_t> AlarmToneSamples() {
     const std::uint32_t toneLength = kSampleRate * kToneMs / 1000;
     const std::uint32_t edge = kSampleRate * kEdgeMs / 1000;
+    const double mixPeak = MixPeak();
     std::vector<std::int16_t> samples;
     samples.reserve(toneLength * kToneCount);
     for (std::uint32_t tone = 0; tone < kToneCount; ++tone) {
@@ -35,7 +44,7 @@ std::vector<std::int16_t> AlarmToneSamples() {
         for (std::uint32_t i = 0; i < toneLength; ++i) {
             const double phase = 2.0 * std::numbers::pi * hz * i / kSampleRate;
             const double wave =
-                (std::sin(phase) + kThirdHarmonic * std::sin(3.0 * phase)) / (1.0 + kThirdHarmonic);
+                (std::sin(phase) + kThirdHarmonic * std::sin(3.0 * phase)) / mixPeak;
             samples.push_back(static_cast<std::int16_t>(
                 std::lround(kPeak * Envelope(i, toneLength, edge) * wave)));
         }
