@@ -198,9 +198,13 @@ void CancelFirmwareUpgrade() {
     SendDataChunks(static_cast<std::uint8_t>(CommandCode::kUploadChunk), filler, count + 1, count);
 }
 
-ApplyResult ApplySystemConfig(const ApplyPlan& plan) {
+ApplyResult ApplySystemConfig(const ApplyPlan& plan, ApplyReport* report) {
+    ApplyReport local;
+    ApplyReport& done = report ? *report : local;
+    done = {};
+    const std::uint16_t oldPort = g_Globals.serverPort.load();
     if (plan.newPort) {
-        g_wPortNumber = g_Globals.serverPort.load();
+        g_wPortNumber = oldPort;
         g_Globals.serverPort = *plan.newPort;
         g_Globals.pendingPort = 1;
     }
@@ -209,15 +213,26 @@ ApplyResult ApplySystemConfig(const ApplyPlan& plan) {
             continue;
         }
         if (!SQSendSystemConfig(section)) {
+            done.refused = section;
+            const bool portTaken =
+                std::find(done.sent.begin(), done.sent.end(), 7) != done.sent.end();
+            if (plan.newPort && !portTaken) {
+                // The recorder never heard of the new port: keeping it as the
+                // setting would aim the next start at a port nobody serves.
+                g_Globals.serverPort = oldPort;
+                g_Globals.pendingPort = 0;
+            }
             ShowMessage(msg::kChangeSystemConfigFailed);
             return ApplyResult::SectionRefused;
         }
+        done.sent.push_back(section);
     }
     if (plan.reboot) {
         if (!SendSimpleCommand(CommandCode::kReboot, {})) {
             ShowMessage(msg::kRebootFailed);
             return ApplyResult::RebootFailed;
         }
+        done.rebootSent = true;
     }
     if (plan.newPort) {
         g_wPortNumber = *plan.newPort;

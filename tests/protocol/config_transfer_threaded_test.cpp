@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "platform/clock.h"
 #include "protocol/checksum.h"
+#include "protocol/config_block.h"
 #include "protocol/scramble.h"
 #include "support/fakes.h"
 #include "support/scripted_peer.h"
@@ -109,9 +110,44 @@ TEST_F(ConfigTransferThreaded, FirstRefusalStopsTheApply) {
     ApplyPlan plan;
     plan.sections = {2, 4, 5};
     plan.reboot = true;
-    EXPECT_EQ(ApplySystemConfig(plan), ApplyResult::SectionRefused);
+    ApplyReport report;
+    EXPECT_EQ(ApplySystemConfig(plan, &report), ApplyResult::SectionRefused);
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4012});
     EXPECT_EQ(peer.Received(2).size(), 2u);
+    EXPECT_EQ(report.sent, std::vector<int>{2});
+    EXPECT_EQ(report.refused, 4);
+    EXPECT_FALSE(report.rebootSent);
+}
+
+TEST_F(ConfigTransferThreaded, ARefusalBeforeTheNewPortKeepsTheOldPortSetting) {
+    struct Case {
+        std::vector<int> sections;
+        int refusedAt;  // index of the refused transaction
+        bool newPortKept;
+    };
+    const Case cases[] = {
+        {{5, 7}, 0, false},  // refused before section 7: the recorder never had it
+        {{7, 14}, 1, true},  // section 7 accepted: it serves the new port after a reboot
+    };
+    for (const auto& c : cases) {
+        std::vector<PeerScript> script;
+        for (int i = 0; i <= c.refusedAt; ++i) {
+            const std::size_t read = 96 + SectionOf(c.sections[i])->length;
+            script.push_back(i == c.refusedAt ? Refuse(read) : Accept(read));
+        }
+        ScriptedPeer peer(ScriptedPeer::PerConnection{}, script);
+        Use(peer);
+        g_Globals.pendingPort = 0;
+        ApplyPlan plan;
+        plan.sections = c.sections;
+        plan.reboot = true;
+        plan.newPort = 8081;
+        EXPECT_EQ(ApplySystemConfig(plan), ApplyResult::SectionRefused);
+        peer.Received(static_cast<std::size_t>(c.refusedAt) + 1);
+        EXPECT_EQ(g_Globals.serverPort.load(), c.newPortKept ? 8081 : peer.port());
+        EXPECT_EQ(g_Globals.pendingPort.load(), c.newPortKept ? 1u : 0u);
+        EXPECT_EQ(g_wPortNumber.load(), peer.port());  // commands still reach the old port
+    }
 }
 
 std::string FirmwareFile(const std::string& dir, std::size_t imageSize) {
