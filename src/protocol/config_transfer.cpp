@@ -1,11 +1,10 @@
 #include "protocol/config_transfer.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "core/app_kernel_object.h"
+#include "core/file_bytes.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/trace.h"
@@ -161,16 +160,17 @@ bool StartFirmwareUpgrade(const std::string& path, FirmwareCallbacks callbacks) 
     AppKernelObject& k = *g_lpAppKernelObject;
     auto job = std::make_shared<FirmwareJob>();
     job->callbacks = std::move(callbacks);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A read that stops early must not pass for the whole image.
+    FileBytes file = ReadFileBytes(path);
+    if (file.status == FileBytes::Status::CannotOpen) {
         ShowMessage(msg::kOpenFirmwareFileFailed);
         return false;
     }
-    job->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    if (file.status == FileBytes::Status::ReadError) {
         ShowMessage(msg::kReadFirmwareFileFailed);
         return false;
     }
+    job->file = std::move(file.bytes);
     const int check = CheckFirmwareHeader(job->file, k.s_FirmwareVersion.Get(), &job->headerLength);
     if (check == kFirmwareWrongFormat) {
         ShowMessage(msg::kFirmwareFormatWrong);

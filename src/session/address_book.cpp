@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "core/file_bytes.h"
 
 namespace travik::session {
 
@@ -34,29 +35,11 @@ bool EnsureAddressBook(const std::string& moduleDirectory, const std::string& sy
 AddressBookLoad LoadAddressBookFile(const std::string& path) {
     AddressBookLoad load;
     // Opened for reading and writing, as the dialog will rewrite it; created when missing.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return load;
+    const FileBytes file = ReadFileBytes(path, 0644);
+    if (file.status != FileBytes::Status::Read) {
+        return load;  // a read error, like a damaged file: nothing is shown or rewritten
     }
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 64 * 1024> chunk;
-    bool readError = false;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            readError = n < 0;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
-    }
-    ::close(fd);
-    if (readError) {
-        return load;  // like a damaged file: nothing is shown or rewritten
-    }
-    AddressBookRead read = ReadAddressBook(bytes);
+    AddressBookRead read = ReadAddressBook(file.bytes);
     if (read.damagedRecord) {
         load.status = AddressBookLoad::Status::Damaged;
         load.damagedRecord = *read.damagedRecord;

@@ -196,7 +196,9 @@ TEST_F(ConfigTransferThreaded, FirmwareOfExactlyOneChunkAndTheRefusedFiles) {
     test::WriteFile(dir.File("bad.bin"), "OTHER;9999;QX519S;data");
     EXPECT_FALSE(StartFirmwareUpgrade(dir.File("bad.bin"), {}));
     EXPECT_FALSE(StartFirmwareUpgrade(dir.File("missing.bin"), {}));
-    EXPECT_EQ(messages.Shown(), (std::vector<std::uint32_t>{4048, 4078, 4028, 4047}));
+    // Opens but can't be read: a read error, not a file of the wrong format.
+    EXPECT_FALSE(StartFirmwareUpgrade(dir.path(), {}));
+    EXPECT_EQ(messages.Shown(), (std::vector<std::uint32_t>{4048, 4078, 4028, 4047, 4057}));
 }
 
 TEST_F(ConfigTransferThreaded, OnlineUsersFailureKeepsTheTable) {
