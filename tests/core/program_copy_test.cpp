@@ -1,9 +1,5 @@
 #include "core/program_copy.h"
 
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,23 +78,6 @@ TEST_F(ProgramCopyTest, EveryFileArrivesAndTheSettingsPointIntoTheCopy) {
     EXPECT_EQ(Setting("ServerPort"), "8080");  // the rest of the settings come along
 }
 
-// Runs `body` as the user "nobody" when the test runs as root, so that a file
-// of mode 000 can't be read, as for any user. Returns the body's result.
-bool AsUnprivilegedUser(const std::function<bool()>& body) {
-    if (::geteuid() != 0) {
-        return body();
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool dropped =
-            ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(dropped && body() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
 TEST_F(ProgramCopyTest, AnUnreadableFileIsReportedAndTheCopyIsNotDone) {
     fs::permissions(Source("alarm.wav"), fs::perms::none);
     // The folders must be open to the unprivileged user.
@@ -107,7 +86,7 @@ TEST_F(ProgramCopyTest, AnUnreadableFileIsReportedAndTheCopyIsNotDone) {
         fs::permissions(dir, fs::perms::all);
     }
     ProgramCopyResult result;
-    const bool asExpected = AsUnprivilegedUser([&] {
+    const bool asExpected = test::AsUnprivilegedUser([&] {
         result = CopyProgram(source.path(), target.path());
         return result.status == ProgramCopyResult::Status::Failed && result.failures.size() == 1 &&
                result.failures[0].file == "alarm.wav" && !result.failures[0].reason.empty() &&

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// Runs `body` as the user "nobody" (in a child process) when the test runs as
+// root, so that a file of mode 000 can't be read, as for any user; else runs
+// it here. Returns the body's result. The body must not use gtest assertions.
+bool AsUnprivilegedUser(const std::function<bool()>& body);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
