@@ -6,6 +6,7 @@
 
 #include "config/page_rules.h"
 #include "core/app_kernel_object.h"
+#include "core/globals.h"
 #include "core/messages.h"
 #include "protocol/command_transaction.h"
 #include "protocol/config_fields.h"
@@ -62,6 +63,10 @@ FtpSiteList LoadFtpSites() {
 
 AccountTable LoadAccountPage() {
     return AccountTable::FromBlock(Kernel().ab_SystemConfig);
+}
+
+std::uint32_t DeleteAccount(AccountTable& table, std::optional<std::size_t> row) {
+    return table.Delete(row, g_Globals.userName.Get());
 }
 
 std::uint16_t LoadMaxUsers() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ AccountTable LoadAccountPage();
 std::uint16_t LoadMaxUsers();
 PeripheralEdit LoadPeripheralPage();
 AlarmEdit LoadAlarmPage();  // list positions; twoChannelDevice from the device type
+// The account page's DELETE for the user logged in now (4045, 4086, 4069).
+std::uint32_t DeleteAccount(AccountTable& table, std::optional<std::size_t> row);
 ClientAlarmEdit LoadClientAlarm();
 RetrEdit LoadRetrPage();
 int LoadRetrDurationPosition();

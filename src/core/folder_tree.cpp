@@ -59,6 +59,25 @@ FolderNode Place(FolderKind kind, std::string label, const std::string& path) {
     return node;
 }
 
+// A share's remote name as the tree shows it: a password in a URL
+// ("scheme://user:secret@host/...") is left out.
+std::string ShareLabel(const std::string& device) {
+    const auto scheme = device.find("://");
+    if (scheme == std::string::npos) {
+        return device;
+    }
+    const auto hostEnd = device.find('/', scheme + 3);
+    const auto at = device.rfind('@', hostEnd);
+    if (at == std::string::npos || at < scheme + 3) {
+        return device;
+    }
+    const auto colon = device.find(':', scheme + 3);
+    if (colon == std::string::npos || colon > at) {
+        return device;
+    }
+    return device.substr(0, colon) + device.substr(at);
+}
+
 bool NameBefore(const std::string& a, const std::string& b) {
     const int folded = ::strcasecmp(a.c_str(), b.c_str());
     return folded != 0 ? folded < 0 : a < b;
@@ -99,7 +118,7 @@ std::vector<FolderNode> FolderRoots(const FolderSources& sources) {
                 disks.push_back(Place(FolderKind::Disk, point, point));
                 break;
             case MountKind::Network:
-                shares.push_back(Place(FolderKind::Share, entry.device, point));
+                shares.push_back(Place(FolderKind::Share, ShareLabel(entry.device), point));
                 break;
             case MountKind::Other:
                 break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/globals.h"
 #include "protocol/config_fields.h"
 #include "support/fakes.h"
 
@@ -72,6 +73,16 @@ TEST_F(ConfigSheetTest, PagesOpenOnTheBlockAndTheClientSettings) {
     // The unknown rate is rewritten as the list's first; accounts are rewritten whole.
     EXPECT_EQ(plan.sections, (std::vector<int>{3, 12}));
     EXPECT_FALSE(plan.reboot);
+}
+
+TEST_F(ConfigSheetTest, TheLoggedInAccountCannotBeDeleted) {
+    protocol::ConfigBlock b(kernel().ab_SystemConfig);
+    b.Accounts().SetUserName(0, "admin");
+    b.Accounts().SetUserName(1, "op");
+    g_Globals.userName = "op";
+    auto table = LoadAccountPage();
+    EXPECT_EQ(DeleteAccount(table, 1), 4069u);
+    EXPECT_EQ(DeleteAccount(table, 0), 0u);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ TEST(FolderTree, TopLevelFromTheMountTable) {
     EXPECT_EQ(Show(roots.back().children),
               (std::vector<Shown>{{K::Share, "user@host:/srv", "/home/user/remote"},
                                   {K::Share, "server:/export", "/mnt/export"},
+                                  // the password of the URL is not shown
+                                  {K::Share, "curlftpfs#ftp://cam@ftp.example/pub", "/mnt/ftp"},
                                   {K::Share, "//nas/public", "/mnt/nas"}}));
 }
 
