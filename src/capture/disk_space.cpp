@@ -1,6 +1,9 @@
 #include "capture/disk_space.h"
 
+#include <cerrno>
+
 #include "platform/system.h"
+#include "resources/string_ids.h"
 
 namespace travik::capture {
 
@@ -11,6 +14,11 @@ SpaceCheck CheckRecordingSpace(const DiskSpaceSource& source, const std::string&
     }
     return (*bytes >> 20) < kRecordingMinimumMegabytes ? SpaceCheck::kTooLittle
                                                        : SpaceCheck::kEnough;
+}
+
+std::uint32_t MessageForWriteError(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? msg::kDiskSpaceLow
+                                                                : msg::kCreateRecordFileFailed;
 }
 
 DiskSpaceSource SystemDiskSpace() {

@@ -20,6 +20,10 @@ enum class SpaceCheck { kEnough, kTooLittle, kUnknown };
 // free bytes >> 20 against the minimum; kUnknown when the source can't say.
 SpaceCheck CheckRecordingSpace(const DiskSpaceSource& source, const std::string& folder);
 
+// The message for a recording stopped by a failing write with `error`:
+// 4068 for a full disk, 4018 otherwise.
+std::uint32_t MessageForWriteError(int error);
+
 // The platform's statvfs source.
 DiskSpaceSource SystemDiskSpace();
 
