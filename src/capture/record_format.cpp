@@ -71,6 +71,25 @@ std::optional<FrameRecord> DecodeFrameRecord(ConstBytes in) {
     return r;
 }
 
+std::optional<RecordedSize> RecordedSizeFor(std::uint8_t code) {
+    switch (code) {
+        case 1:
+            return RecordedSize{640, 240};
+        case 2:
+            return RecordedSize{320, 240};
+        case 3:
+            return RecordedSize{352, 240};
+        case 4:
+            return RecordedSize{704, 240};
+        case 5:
+            return RecordedSize{352, 288};
+        case 6:
+            return RecordedSize{704, 288};
+        default:
+            return std::nullopt;
+    }
+}
+
 std::uint32_t PackServerAddress(const std::string& dotted) {
     const auto address = protocol::ParseDottedAddress(dotted);
     if (!address) {

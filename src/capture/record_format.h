@@ -74,6 +74,15 @@ void EncodeFrameRecord(const FrameRecord& record, Bytes out);
 // Nothing when `in` is shorter than a record or lacks the marker.
 std::optional<FrameRecord> DecodeFrameRecord(ConstBytes in);
 
+// Width and height of the pictures a resolution code stands for, as they
+// are recorded (full-width pictures are shown with their lines doubled);
+// nothing for an unknown code.
+struct RecordedSize {
+    int width = 0;
+    int height = 0;
+};
+std::optional<RecordedSize> RecordedSizeFor(std::uint8_t resolutionCode);
+
 // The dotted server address packed with the first number in the most
 // significant byte; 0 when the text is not an address.
 std::uint32_t PackServerAddress(const std::string& dotted);
