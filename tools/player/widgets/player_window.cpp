@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "capture/record_verify.h"
+#include "glyph_icon.h"
 #include "model/record_folder.h"
 #include "picture_view.h"
 #include "protocol/address_text.h"
@@ -57,13 +58,16 @@ QString QualityText(std::uint8_t quality) {
     }
 }
 
-QToolButton* Button(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip,
+QToolButton* Button(QWidget* parent, std::optional<Glyph> glyph, const QString& tip,
                     const QString& text = {}) {
     auto* b = new QToolButton(parent);
-    if (text.isEmpty()) {
-        b->setIcon(parent->style()->standardIcon(icon));
-    } else {
+    if (glyph) {
+        b->setIcon(GlyphIcon(*glyph));
+        b->setIconSize(QSize(20, 20));
+    }
+    if (!text.isEmpty()) {
         b->setText(text);
+        b->setToolButtonStyle(glyph ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
     }
     b->setToolTip(tip);
     b->setAutoRaise(false);
@@ -102,20 +106,25 @@ void PlayerWindow::BuildControls() {
     connect(view_, &PictureView::fileDropped, this, [this](const QString& p) { OpenFile(p); });
     column->addWidget(view_, 1);
 
+    auto* seekRow = new QHBoxLayout();
     timeline_ = new TimelineBar(central);
     connect(timeline_, &TimelineBar::seekRequested, this,
             [this](std::size_t frame) { SeekTo(frame); });
-    column->addWidget(timeline_);
+    seekRow->addWidget(timeline_, 1);
+    clockLabel_ = new QLabel(central);
+    clockLabel_->setObjectName("clock");
+    seekRow->addWidget(clockLabel_);
+    column->addLayout(seekRow);
 
     auto* transport = new QHBoxLayout();
     transport->setSpacing(6);
-    auto* open = Button(central, QStyle::SP_DialogOpenButton, tr("Open a record file (Ctrl+O)"));
+    auto* open = Button(central, Glyph::kOpen, tr("Open a record file (Ctrl+O)"));
     connect(open, &QToolButton::clicked, this, &PlayerWindow::ChooseFile);
-    previousFile_ = Button(central, QStyle::SP_MediaSkipBackward, tr("Previous file (Page Up)"));
+    previousFile_ = Button(central, Glyph::kPreviousFile, tr("Previous file (Page Up)"));
     connect(previousFile_, &QToolButton::clicked, this, [this] { OpenNeighbour(-1); });
-    stepBack_ = Button(central, QStyle::SP_MediaSeekBackward, tr("One picture back (Left)"));
+    stepBack_ = Button(central, Glyph::kStepBack, tr("One picture back (Left)"));
     connect(stepBack_, &QToolButton::clicked, this, [this] { Step(-1); });
-    reverseButton_ = Button(central, QStyle::SP_MediaPlay, tr("Play backwards (R)"), "◀");
+    reverseButton_ = Button(central, Glyph::kReverse, tr("Play backwards (R)"));
     reverseButton_->setCheckable(true);
     connect(reverseButton_, &QToolButton::clicked, this, [this](bool on) {
         SetBackwards(on);
@@ -123,12 +132,12 @@ void PlayerWindow::BuildControls() {
             TogglePlay();
         }
     });
-    playButton_ = Button(central, QStyle::SP_MediaPlay, tr("Play or pause (Space)"));
-    playButton_->setIconSize(QSize(22, 22));
+    playButton_ = Button(central, Glyph::kPlay, tr("Play or pause (Space)"));
+    playButton_->setIconSize(QSize(24, 24));
     connect(playButton_, &QToolButton::clicked, this, &PlayerWindow::TogglePlay);
-    stepForward_ = Button(central, QStyle::SP_MediaSeekForward, tr("One picture on (Right)"));
+    stepForward_ = Button(central, Glyph::kStepForward, tr("One picture on (Right)"));
     connect(stepForward_, &QToolButton::clicked, this, [this] { Step(1); });
-    nextFile_ = Button(central, QStyle::SP_MediaSkipForward, tr("Next file (Page Down)"));
+    nextFile_ = Button(central, Glyph::kNextFile, tr("Next file (Page Down)"));
     connect(nextFile_, &QToolButton::clicked, this, [this] { OpenNeighbour(1); });
     speed_ = new QComboBox(central);
     for (double s : kSpeeds) {
@@ -137,25 +146,19 @@ void PlayerWindow::BuildControls() {
     speed_->setToolTip(tr("Speed (+ and -)"));
     speed_->setFocusPolicy(Qt::NoFocus);
     connect(speed_, &QComboBox::activated, this, [this](int index) { SetSpeed(index); });
-    clockLabel_ = new QLabel(central);
-    clockLabel_->setObjectName("clock");
     stamp_ = new QCheckBox(tr("Time on picture"), central);
     stamp_->setChecked(true);
     stamp_->setFocusPolicy(Qt::NoFocus);
     connect(stamp_, &QCheckBox::toggled, view_, &PictureView::SetStampShown);
-    snapshot_ =
-        Button(central, QStyle::SP_DialogSaveButton, tr("Save this picture (S)"), tr("Snapshot"));
+    snapshot_ = Button(central, std::nullopt, tr("Save this picture (S)"), tr("Snapshot"));
     connect(snapshot_, &QToolButton::clicked, this, &PlayerWindow::ChooseSnapshot);
-    auto* files = Button(central, QStyle::SP_FileDialogDetailedView,
-                         tr("Record files of this folder"), tr("Files"));
+    auto* files = Button(central, std::nullopt, tr("Record files of this folder"), tr("Files"));
     files->setCheckable(true);
     for (QWidget* w :
          std::initializer_list<QWidget*>{open, previousFile_, stepBack_, reverseButton_,
                                          playButton_, stepForward_, nextFile_, speed_}) {
         transport->addWidget(w);
     }
-    transport->addSpacing(10);
-    transport->addWidget(clockLabel_);
     transport->addStretch(1);
     transport->addWidget(stamp_);
     transport->addWidget(snapshot_);
@@ -164,10 +167,12 @@ void PlayerWindow::BuildControls() {
 
     details_ = new QLabel(central);
     details_->setObjectName("details");
+    details_->setWordWrap(true);
     column->addWidget(details_);
     setCentralWidget(central);
 
     list_ = new RecordList(this);
+    list_->setMinimumWidth(480);
     connect(list_, &RecordList::openRequested, this, [this](const QString& p) { OpenFile(p); });
     listDock_ = new QDockWidget(tr("Record files"), this);
     listDock_->setObjectName("files");
@@ -267,7 +272,7 @@ void PlayerWindow::ShowCurrent() {
     }
     timeline_->SetPosition(session_.playback().Frame());
     const Playback& p = session_.playback();
-    clockLabel_->setText(QString("%1 / %2   %3 / %4")
+    clockLabel_->setText(QString("%1 / %2  ·  %3 / %4")
                              .arg(Duration(p.timeline().At(p.Frame())))
                              .arg(Duration(p.timeline().Total()))
                              .arg(p.Frame() + 1)
@@ -389,8 +394,7 @@ void PlayerWindow::UpdateControls() {
                                          previousFile_, nextFile_, snapshot_, speed_, timeline_}) {
         w->setEnabled(open);
     }
-    playButton_->setIcon(
-        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    playButton_->setIcon(GlyphIcon(playing ? Glyph::kPause : Glyph::kPlay));
 }
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {
