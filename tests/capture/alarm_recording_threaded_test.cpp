@@ -2,14 +2,13 @@
 // pre-alarm pictures, the end of an alarm, the file change after 6000
 // pictures, alarms within one second, too little space and a failing disk.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "capture/alarm_recording.h"
 #include "capture/capture_fixture.h"
 #include "capture/player_launch.h"
 #include "capture/record_names.h"
 #include "platform/sync.h"
+#include "support/file_size_limit.h"
 
 namespace travik::capture {
 namespace {
@@ -193,29 +192,10 @@ TEST_F(AlarmRecordingThreaded, TheRecordButtonStopsTheAlarmRecording) {
     EXPECT_TRUE(capture.ManualRecording());
 }
 
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        ::signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    rlimit previous_{};
-    sighandler_t previousHandler_;
-};
-
 TEST_F(AlarmRecordingThreaded, AFullDiskStopsTheRecordingWithAMessageAndAReadableFile) {
     const SystemTime start = now;
     {
-        FileSizeLimit limit(80 + 3 * 1080 + 100);
+        test::FileSizeLimit limit(80 + 3 * 1080 + 100);
         AlarmStarts();
         for (int i = 1; i <= 5; ++i) {
             Offer(i, 1000);

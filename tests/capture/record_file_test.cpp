@@ -2,14 +2,13 @@
 // the append after a killed writer, a failing disk, and the index of damaged
 // files.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "capture/record_bytes.h"
 #include "capture/record_index.h"
 #include "capture/record_names.h"
 #include "capture/record_writer.h"
 #include "support/fakes.h"
+#include "support/file_size_limit.h"
 
 namespace travik::capture {
 namespace {
@@ -125,27 +124,6 @@ TEST(RecordWriter, AppendCreatesAMissingFileAndRefusesAForeignOne) {
     EXPECT_EQ(exclusive.error(), EEXIST);
 }
 
-// A file size limit stands in for a full disk: the write that crosses it
-// fails half done.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        ::signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    rlimit previous_{};
-    sighandler_t previousHandler_;
-};
-
 TEST(RecordWriter, AFailingWriteStopsTheWriterAndLeavesACompleteFile) {
     test::TempDir dir;
     const std::string path = dir.File("full.vsr");
@@ -154,7 +132,7 @@ TEST(RecordWriter, AFailingWriteStopsTheWriterAndLeavesACompleteFile) {
     bool failed = false;
     std::uint32_t written = 0;
     {
-        FileSizeLimit limit(80 + 12 * 1080 + 500);  // room for 12 frames and a half
+        test::FileSizeLimit limit(80 + 12 * 1080 + 500);  // room for 12 frames and a half
         ASSERT_TRUE(writer.OpenNew(0));
         for (std::uint32_t i = 0; i < 20 && !failed; ++i) {
             failed = !writer.WriteFrame(picture, 2, 1, 1, 1000 * i, kTime);

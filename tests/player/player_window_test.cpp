@@ -151,8 +151,7 @@ TEST_F(PlayerWindowTest, TheFileListShowsTheFolder) {
     ASSERT_TRUE(window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr"))));
     auto* files = window.findChild<QDockWidget*>("files");
     ASSERT_NE(files, nullptr);
-    files->show();
-    window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr")));
+    files->show();  // listed when it opens
     auto* list = files->findChild<QTreeWidget*>();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 2);

@@ -143,6 +143,7 @@ void PlayerWindow::BuildControls() {
     for (double s : kSpeeds) {
         speed_->addItem(SpeedText(s));
     }
+    speed_->setCurrentIndex(kNormalSpeed);
     speed_->setToolTip(tr("Speed (+ and -)"));
     speed_->setFocusPolicy(Qt::NoFocus);
     connect(speed_, &QComboBox::activated, this, [this](int index) { SetSpeed(index); });
@@ -182,6 +183,11 @@ void PlayerWindow::BuildControls() {
     listDock_->hide();
     connect(files, &QToolButton::toggled, listDock_, &QDockWidget::setVisible);
     connect(listDock_, &QDockWidget::visibilityChanged, files, &QToolButton::setChecked);
+    connect(listDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && !path_.isEmpty()) {
+            list_->ShowFolder(QFileInfo(path_).absolutePath(), QFileInfo(path_).absoluteFilePath());
+        }
+    });
     statusBar()->showMessage(tr("Space plays and pauses, Left and Right step, R plays backwards"));
 }
 
@@ -230,7 +236,7 @@ bool PlayerWindow::OpenFile(const QString& path) {
             .arg(index.frames.size()));
     speed_->setCurrentIndex(session_.playback().SpeedIndex());
     reverseButton_->setChecked(false);
-    if (listDock_->isVisible() || list_->topLevelItemCount() > 0) {
+    if (listDock_->isVisible()) {
         list_->ShowFolder(QFileInfo(path).absolutePath(), QFileInfo(path).absoluteFilePath());
     }
     ShowCurrent();
