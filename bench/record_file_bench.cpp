@@ -71,6 +71,39 @@ void DropFromCache(const std::string& path) {
     ::close(fd);
 }
 
+// Reads the file once so that a warm run finds it in the page cache whatever
+// the run before dropped.
+void LoadIntoCache(const std::string& path) {
+    std::vector<char> buffer(1 << 20);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// Cold runs drop the file before each iteration, warm ones load it once.
+class CacheState {
+  public:
+    CacheState(benchmark::State& state, const std::string& path)
+        : path_(path), cold_(state.range(0) != 0) {
+        state.SetLabel(cold_ ? "cold" : "warm");
+        if (!cold_) {
+            LoadIntoCache(path);
+        }
+    }
+    void BeforeIteration(benchmark::State& state) const {
+        if (cold_) {
+            state.PauseTiming();
+            DropFromCache(path_);
+            state.ResumeTiming();
+        }
+    }
+
+  private:
+    const std::string& path_;
+    bool cold_;
+};
+
 std::int64_t FileBytes(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     const off_t size = ::lseek(fd, 0, SEEK_END);
@@ -80,53 +113,59 @@ std::int64_t FileBytes(const std::string& path) {
 
 void BM_PlayerOpenAndFirstPicture(benchmark::State& state) {
     const std::string& file = SampleFile();
-    const bool cold = state.range(0) != 0;
+    const CacheState cache(state, file);
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            DropFromCache(file);
-            state.ResumeTiming();
-        }
+        cache.BeforeIteration(state);
         player::PlayerSession session;
-        if (!session.Open(file).opened || session.Current() == nullptr) {
+        if (!session.BeginOpen(file).opened || session.Current() == nullptr) {
             state.SkipWithError("open failed");
             break;
         }
         benchmark::DoNotOptimize(session.Current()->rows);
     }
-    state.SetLabel(cold ? "cold" : "warm");
 }
-BENCHMARK(BM_PlayerOpenAndFirstPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerOpenAndFirstPicture)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The index of the whole file, which the player makes on a thread of its own
+// after the first picture is on show.
+void BM_PlayerIndexWholeFile(benchmark::State& state) {
+    const std::string& file = SampleFile();
+    const CacheState cache(state, file);
+    for (auto _ : state) {
+        cache.BeforeIteration(state);
+        player::PlayerSession session;
+        if (!session.Open(file).opened || session.playback().FrameCount() != kFrames) {
+            state.SkipWithError("index incomplete");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PlayerIndexWholeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlayerSeekToAnyPicture(benchmark::State& state) {
     const std::string& file = SampleFile();
-    const bool cold = state.range(0) != 0;
     player::PlayerSession session;
     session.Open(file);
+    const CacheState cache(state, file);
     std::mt19937 random(7);
     for (auto _ : state) {
         const std::size_t frame = random() % kFrames;
-        if (cold) {
-            state.PauseTiming();
-            DropFromCache(file);
-            state.ResumeTiming();
-        }
+        cache.BeforeIteration(state);
         session.playback().Seek(frame, 0);
         benchmark::DoNotOptimize(session.Current());
     }
-    state.SetLabel(cold ? "cold" : "warm");
 }
-BENCHMARK(BM_PlayerSeekToAnyPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerSeekToAnyPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VerifyRecordFile(benchmark::State& state) {
     const std::string& file = SampleFile();
-    const bool cold = state.range(0) != 0;
+    const CacheState cache(state, file);
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            DropFromCache(file);
-            state.ResumeTiming();
-        }
+        cache.BeforeIteration(state);
         const auto report = capture::VerifyRecordFile(file);
         if (!report.Sound()) {
             state.SkipWithError("file not sound");
@@ -134,21 +173,16 @@ void BM_VerifyRecordFile(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(state.iterations() * FileBytes(file));
-    state.SetLabel(cold ? "cold" : "warm");
 }
-BENCHMARK(BM_VerifyRecordFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyRecordFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The physical limit: the same bytes read in 1 MB pieces and nothing else.
 void BM_ReadFileAlone(benchmark::State& state) {
     const std::string& file = SampleFile();
-    const bool cold = state.range(0) != 0;
+    const CacheState cache(state, file);
     std::vector<char> buffer(1 << 20);
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            DropFromCache(file);
-            state.ResumeTiming();
-        }
+        cache.BeforeIteration(state);
         const int fd = ::open(file.c_str(), O_RDONLY);
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         while (::read(fd, buffer.data(), buffer.size()) > 0) {
@@ -156,8 +190,7 @@ void BM_ReadFileAlone(benchmark::State& state) {
         ::close(fd);
     }
     state.SetBytesProcessed(state.iterations() * FileBytes(file));
-    state.SetLabel(cold ? "cold" : "warm");
 }
-BENCHMARK(BM_ReadFileAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -148,6 +148,11 @@ IndexResult IndexRecordFd(int fd) {
         result.error = IndexError::kNotRecordFile;
         return result;
     }
+    // The records lie a picture apart all through the file: read one by one
+    // from a cold disk they cost a seek each, while the whole file streams
+    // into the page cache at the disk's pace when asked for at once (and
+    // costs next to nothing when it is there already).
+    ::readahead(fd, 0, static_cast<std::size_t>(result.index.fileSize));
     Scanner(fd, result.index).Run();
     return result;
 }
@@ -169,6 +174,48 @@ IndexResult RecordFile::Open(const std::string& path) {
         fd_.Close();
     }
     return result;
+}
+
+IndexResult RecordFile::OpenFirst(const std::string& path) {
+    path_ = path;
+    index_ = RecordIndex{};
+    fd_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    IndexResult result;
+    if (!fd_.valid()) {
+        result.error = IndexError::kCannotOpen;
+        result.sysError = errno;
+        return result;
+    }
+    const std::int64_t size = FileSize(fd_.get());
+    std::array<std::uint8_t, kRecordHeaderSize> header{};
+    std::array<std::uint8_t, kFrameRecordSize> lead{}, trail{};
+    if (size >= static_cast<std::int64_t>(kRecordHeaderSize + 2 * kFrameRecordSize) &&
+        ReadAt(fd_.get(), 0, header) && DecodeRecordHeader(header)->IsRecordFile() &&
+        ReadAt(fd_.get(), kRecordHeaderSize, lead)) {
+        const auto record = DecodeFrameRecord(lead);
+        const std::uint64_t end =
+            record ? kRecordHeaderSize + 2 * kFrameRecordSize + record->length : 0;
+        if (record && record->length <= kMaxRecordedPicture &&
+            end <= static_cast<std::uint64_t>(size) &&
+            ReadAt(fd_.get(), end - kFrameRecordSize, trail) && trail == lead) {
+            result.index.header = *DecodeRecordHeader(header);
+            result.index.fileSize = static_cast<std::uint64_t>(size);
+            result.index.frames.push_back({kRecordHeaderSize, *record});
+            index_ = result.index;
+            return result;
+        }
+    }
+    result = IndexRecordFd(fd_.get());
+    if (result.ok()) {
+        index_ = result.index;
+    } else {
+        fd_.Close();
+    }
+    return result;
+}
+
+FileDescriptor RecordFile::Duplicate() const {
+    return FileDescriptor(fd_.valid() ? ::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0) : -1);
 }
 
 bool RecordFile::ReadPicture(std::size_t i, std::vector<std::uint8_t>& out) const {

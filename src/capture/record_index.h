@@ -65,6 +65,16 @@ class RecordFile {
   public:
     // Opens and indexes `path`; the result says why it failed.
     IndexResult Open(const std::string& path);
+    // Opens `path` and reads only its header and its first picture's records,
+    // so that the first picture can show before a long file is indexed: the
+    // index then holds that one picture (AdoptIndex brings the rest). A file
+    // whose first picture is not intact is indexed whole at once.
+    IndexResult OpenFirst(const std::string& path);
+    // A descriptor of its own on the open file, for indexing it on another
+    // thread while pictures are read here.
+    FileDescriptor Duplicate() const;
+    // The whole index, made on a duplicate of this file.
+    void AdoptIndex(RecordIndex index) { index_ = std::move(index); }
     const RecordIndex& index() const { return index_; }
     const std::string& path() const { return path_; }
     // The JPEG bytes of picture `i`; false when `i` is out of range or the

@@ -132,8 +132,10 @@ TEST_F(AlarmSoundThreaded, ABadFileShows4096AndStartsNoThread) {
 TEST_F(AlarmSoundThreaded, ADeviceThatDoesNotOpenEndsTheThreadQuietly) {
     test::WriteFile(dir.File("siren.wav"), Wave(500));
     kernel().s_AlarmAudioPath = dir.File("siren.wav");
-    auto output = std::make_shared<test::CapturingAudioOutput>(16, false);
-    Capture& c = WithOutput(output);
+    CaptureOptions o = Options();
+    o.audioOutput = [] { return std::make_unique<NullAudioOutput>(); };
+    sound = std::make_unique<Capture>(o);
+    Capture& c = *sound;
     c.OnWindowMessage(kMsgAlarmSound, 0, 0);
     std::uint32_t code = 0;
     ASSERT_EQ(platform::WaitOne(kernel().h_PlayAudioWavThread, 5000), 0u);

@@ -58,6 +58,26 @@ TEST(PlayerSession, AKilledRecordingPlaysEveryCompletePictureAndSaysWhatWasLost)
     EXPECT_TRUE(session.Open(dir.File("a.vsr")).message.empty());
 }
 
+TEST(PlayerSession, TheFirstPictureComesBeforeTheIndex) {
+    test::TempDir dir;
+    ASSERT_TRUE(WriteSample(dir.File("a.vsr"), Sample{}));
+    PlayerSession session;
+    const OpenReport first = session.BeginOpen(dir.File("a.vsr"));
+    ASSERT_TRUE(first.opened);
+    EXPECT_FALSE(session.Indexed());
+    EXPECT_EQ(session.playback().FrameCount(), 1u);
+    ASSERT_NE(session.Current(), nullptr);
+    const auto job = session.IndexJob();
+    const OpenReport whole = session.FinishOpen(job());
+    EXPECT_TRUE(whole.opened);
+    EXPECT_TRUE(session.Indexed());
+    EXPECT_EQ(session.playback().FrameCount(), 25u);
+    // A file of one picture is whole at once.
+    ASSERT_TRUE(WriteSample(dir.File("one.vsr"), Sample{1}));
+    EXPECT_TRUE(session.BeginOpen(dir.File("one.vsr")).opened);
+    EXPECT_TRUE(session.Indexed());
+}
+
 TEST(PlayerSession, WhatCanNotBePlayedIsRefusedWithAReason) {
     test::TempDir dir;
     test::WriteFile(dir.File("text.vsr"), std::string(500, 't'));

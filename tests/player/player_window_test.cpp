@@ -49,13 +49,24 @@ class PlayerWindowTest : public ::testing::Test {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
+    // Opens a file and waits until it is indexed.
+    bool Open(const std::string& name) {
+        return window.OpenFile(QString::fromStdString(dir.File(name))) && Indexed();
+    }
+    bool Indexed() {
+        return QTest::qWaitFor([&] { return window.session().Indexed(); }, 5000);
+    }
+
     test::TempDir dir;
     PlayerWindow window;
 };
 
 TEST_F(PlayerWindowTest, ShowsTheFirstPictureAndWhatTheFileHolds) {
     Shot(window, "player-empty");
+    // The first picture is there as soon as the file opens; the index follows.
     ASSERT_TRUE(window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr"))));
+    EXPECT_FALSE(window.view()->picture().isNull());
+    ASSERT_TRUE(Indexed());
     const QImage& picture = window.view()->picture();
     EXPECT_EQ(picture.size(), QSize(704, 576));
     EXPECT_EQ(window.detailsText(),
@@ -66,7 +77,7 @@ TEST_F(PlayerWindowTest, ShowsTheFirstPictureAndWhatTheFileHolds) {
 }
 
 TEST_F(PlayerWindowTest, PlaysForwardsAndBackwardsAndSteps) {
-    ASSERT_TRUE(window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr"))));
+    ASSERT_TRUE(Open("261213T040506.vsr"));
     window.TogglePlay();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.session().playback().Frame() >= 5; }, 3000));
     Shot(window, "player-playing");
@@ -91,7 +102,7 @@ TEST_F(PlayerWindowTest, PlaysForwardsAndBackwardsAndSteps) {
 }
 
 TEST_F(PlayerWindowTest, TheTimelineSeeksByDragAndIgnoresPlaybackMeanwhile) {
-    ASSERT_TRUE(window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr"))));
+    ASSERT_TRUE(Open("261213T040506.vsr"));
     TimelineBar* bar = window.timeline();
     const int y = bar->height() / 2;
     const int x = bar->width() * 3 / 4;
@@ -118,13 +129,16 @@ TEST_F(PlayerWindowTest, ADroppedFileOpensAndNeighboursFollowInTimeOrder) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.File("261213T040506.vsr")))});
     EXPECT_TRUE(window.view()->TakeDrop(mime));
+    ASSERT_TRUE(Indexed());
     EXPECT_EQ(window.session().playback().FrameCount(), 50u);
     window.OpenNeighbour(1);
+    ASSERT_TRUE(Indexed());
     EXPECT_EQ(window.session().playback().FrameCount(), 10u);
     EXPECT_EQ(window.view()->picture().size(), QSize(352, 240));
     window.OpenNeighbour(1);  // the last one: stays
     EXPECT_EQ(window.session().playback().FrameCount(), 10u);
     window.OpenNeighbour(-1);
+    ASSERT_TRUE(Indexed());
     EXPECT_EQ(window.session().playback().FrameCount(), 50u);
 }
 
@@ -132,7 +146,7 @@ TEST_F(PlayerWindowTest, DamagedFilesPlayWithAWarningAndForeignOnesAreRefused) {
     std::string bytes = test::ReadFile(dir.File("261213T040506.vsr"));
     bytes.resize(bytes.size() - 3000);
     test::WriteFile(dir.File("cut.vsr"), bytes);
-    ASSERT_TRUE(window.OpenFile(QString::fromStdString(dir.File("cut.vsr"))));
+    ASSERT_TRUE(Open("cut.vsr"));
     EXPECT_TRUE(window.bannerText().startsWith("The recording was cut off: the last "));
     EXPECT_TRUE(window.bannerText().endsWith("49 complete pictures play."));
     window.SeekTo(30);
@@ -148,7 +162,7 @@ TEST_F(PlayerWindowTest, DamagedFilesPlayWithAWarningAndForeignOnesAreRefused) {
 }
 
 TEST_F(PlayerWindowTest, TheFileListShowsTheFolder) {
-    ASSERT_TRUE(window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr"))));
+    ASSERT_TRUE(Open("261213T040506.vsr"));
     auto* files = window.findChild<QDockWidget*>("files");
     ASSERT_NE(files, nullptr);
     files->show();  // listed when it opens
@@ -163,7 +177,7 @@ TEST_F(PlayerWindowTest, TheFileListShowsTheFolder) {
 }
 
 TEST_F(PlayerWindowTest, SnapshotOfTheCurrentPicture) {
-    ASSERT_TRUE(window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr"))));
+    ASSERT_TRUE(Open("261213T040506.vsr"));
     window.SeekTo(7);
     ASSERT_TRUE(window.SaveSnapshot(QString::fromStdString(dir.File("seven.jpg"))));
     QImage saved(QString::fromStdString(dir.File("seven.jpg")));

@@ -13,15 +13,14 @@ namespace travik::test {
 
 class CapturingAudioOutput : public capture::AudioOutput {
   public:
-    explicit CapturingAudioOutput(std::size_t playLimit = 16, bool opens = true)
-        : playLimit_(playLimit), opens_(opens) {}
+    explicit CapturingAudioOutput(std::size_t playLimit = 16) : playLimit_(playLimit) {}
 
     bool Open(const capture::WaveFormat& format, platform::Handle bufferDone) override {
         std::lock_guard guard(lock_);
         format_ = format;
         bufferDone_ = bufferDone;
-        ++opens_count_;
-        return opens_;
+        ++opens_;
+        return true;
     }
     void Write(capture::SoundBuffer& buffer) override {
         std::lock_guard guard(lock_);
@@ -46,17 +45,16 @@ class CapturingAudioOutput : public capture::AudioOutput {
     int Resets() const { return resets_; }
     int Opens() const {
         std::lock_guard guard(lock_);
-        return opens_count_;
+        return opens_;
     }
 
   private:
     mutable std::mutex lock_;
     std::size_t playLimit_;
-    bool opens_;
     capture::WaveFormat format_;
     platform::Handle bufferDone_ = platform::kNoHandle;
     std::vector<std::vector<std::uint8_t>> written_;
-    int opens_count_ = 0;
+    int opens_ = 0;
     std::atomic<int> resets_{0};
 };
 

@@ -45,31 +45,77 @@ std::string DamageMessage(const capture::RecordIndex& index) {
 
 PlayerSession::PlayerSession() : doubled_(new std::uint8_t[kDoubledSize]) {}
 
-OpenReport PlayerSession::Open(const std::string& path) {
-    capture::RecordFile candidate;
-    const capture::IndexResult result = candidate.Open(path);
+namespace {
+
+OpenReport Refusal(const capture::IndexResult& result) {
     if (!result.ok()) {
         return {false, "This file can't be played: " + capture::DescribeIndexError(result) + "."};
     }
-    if (candidate.index().frames.empty()) {
-        return {false, "This record file holds no complete picture." +
-                           std::string(candidate.index().fileSize > capture::kRecordHeaderSize
-                                           ? " Its " +
-                                                 Thousands(candidate.index().fileSize -
-                                                           capture::kRecordHeaderSize) +
-                                                 " bytes after the header can't be read."
-                                           : "")};
+    const std::uint64_t rest = result.index.fileSize > capture::kRecordHeaderSize
+                                   ? result.index.fileSize - capture::kRecordHeaderSize
+                                   : 0;
+    return {false,
+            "This record file holds no complete picture." +
+                (rest > 0 ? " Its " + Thousands(rest) + " bytes after the header can't be read."
+                          : std::string())};
+}
+
+}  // namespace
+
+OpenReport PlayerSession::Open(const std::string& path) {
+    const OpenReport first = BeginOpen(path);
+    if (!first.opened || indexed_) {
+        return first;
+    }
+    return FinishOpen(IndexJob()());
+}
+
+OpenReport PlayerSession::BeginOpen(const std::string& path) {
+    capture::RecordFile candidate;
+    const capture::IndexResult result = candidate.OpenFirst(path);
+    if (!result.ok() || result.index.frames.empty()) {
+        return Refusal(result);
     }
     file_ = std::move(candidate);
+    open_ = true;
+    // A file whose first picture was damaged has been indexed whole already.
+    indexed_ = result.index.frames.size() > 1 || result.index.fileSize == result.index.GoodEnd();
+    LoadTimeline();
+    return {true, indexed_ ? DamageMessage(file_.index()) : std::string()};
+}
+
+std::function<capture::IndexResult()> PlayerSession::IndexJob() const {
+    auto fd = std::make_shared<capture::FileDescriptor>(file_.Duplicate());
+    return [fd] {
+        if (!fd->valid()) {
+            capture::IndexResult failed;
+            failed.error = capture::IndexError::kCannotOpen;
+            return failed;
+        }
+        return capture::IndexRecordFd(fd->get());
+    };
+}
+
+OpenReport PlayerSession::FinishOpen(const capture::IndexResult& result) {
+    if (!result.ok() || result.index.frames.empty()) {
+        return Refusal(result);  // the first picture stays
+    }
+    const std::size_t frame = playback_.Frame();
+    file_.AdoptIndex(result.index);
+    indexed_ = true;
+    LoadTimeline();
+    playback_.Seek(std::min(frame, playback_.FrameCount() - 1), 0);
+    return {true, DamageMessage(file_.index())};
+}
+
+void PlayerSession::LoadTimeline() {
     std::vector<std::uint32_t> ticks;
     ticks.reserve(file_.index().frames.size());
     for (const auto& frame : file_.index().frames) {
         ticks.push_back(frame.record.tickMs);
     }
     playback_.Load(PlayTimeline(ticks));
-    open_ = true;
     shownFrame_ = SIZE_MAX;
-    return {true, DamageMessage(file_.index())};
 }
 
 bool PlayerSession::ReadCurrent() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +33,18 @@ class PlayerSession {
   public:
     PlayerSession();
 
+    // Opens and indexes `path` whole.
     OpenReport Open(const std::string& path);
+    // Opens `path` with only its first picture known, so that it shows at
+    // once; the index is made by IndexJob (on any thread) and taken by
+    // FinishOpen. Until then the file holds one picture.
+    OpenReport BeginOpen(const std::string& path);
+    // Indexes the file BeginOpen opened; owns its own descriptor.
+    std::function<capture::IndexResult()> IndexJob() const;
+    // Takes the index; says what the user must know about damage.
+    OpenReport FinishOpen(const capture::IndexResult& result);
     bool IsOpen() const { return open_; }
+    bool Indexed() const { return indexed_; }
     const capture::RecordFile& file() const { return file_; }
     const capture::IndexedFrame& CurrentFrame() const {
         return file_.index().frames[playback_.Frame()];
@@ -53,7 +64,10 @@ class PlayerSession {
 
     capture::RecordFile file_;
     Playback playback_;
+    void LoadTimeline();
+
     bool open_ = false;
+    bool indexed_ = false;
     video::Picture picture_;
     std::vector<std::uint8_t> jpeg_;
     std::unique_ptr<std::uint8_t[]> doubled_;

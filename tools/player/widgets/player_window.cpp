@@ -191,8 +191,19 @@ void PlayerWindow::BuildControls() {
     statusBar()->showMessage(tr("Space plays and pauses, Left and Right step, R plays backwards"));
 }
 
+PlayerWindow::~PlayerWindow() {
+    JoinIndexer();
+}
+
+void PlayerWindow::JoinIndexer() {
+    if (indexer_.joinable()) {
+        indexer_.join();
+    }
+}
+
 bool PlayerWindow::OpenFile(const QString& path) {
-    const OpenReport report = session_.Open(path.toStdString());
+    JoinIndexer();
+    const OpenReport report = session_.BeginOpen(path.toStdString());
     if (!report.opened) {
         ShowBanner(QFileInfo(path).fileName() + ": " + QString::fromStdString(report.message),
                    "error");
@@ -201,6 +212,53 @@ bool PlayerWindow::OpenFile(const QString& path) {
     frameTimer_.stop();
     path_ = path;
     setWindowTitle(QFileInfo(path).fileName() + " — TravikPlayer");
+    banner_->hide();
+    timeline_->SetFrames({}, {}, {});
+    const auto& index = session_.file().index();
+    const auto& first = index.frames.front().record;
+    const auto size = capture::RecordedSizeFor(first.resolution);
+    const auto plan = size ? video::PlanDraw(size->width, size->height) : std::nullopt;
+    details_->setText(
+        tr("Recorder %1 (%2) · channel %3 · %4 · %5")
+            .arg(QString::fromStdString(protocol::DottedFromNumber(index.header.serverAddress)))
+            .arg(QString::fromStdString(index.header.model))
+            .arg(first.channel)
+            .arg(plan ? QString("%1×%2").arg(plan->width).arg(plan->height)
+                      : tr("resolution %1").arg(first.resolution))
+            .arg(QualityText(first.quality)));
+    speed_->setCurrentIndex(session_.playback().SpeedIndex());
+    reverseButton_->setChecked(false);
+    ShowCurrent();
+    const std::uint64_t generation = ++openGeneration_;
+    if (session_.Indexed()) {
+        capture::IndexResult whole;
+        whole.index = session_.file().index();
+        FinishIndex(whole);
+    } else {
+        statusBar()->showMessage(tr("Reading the file..."));
+        indexer_ = std::thread([this, job = session_.IndexJob(), generation] {
+            auto result = std::make_shared<capture::IndexResult>(job());
+            QMetaObject::invokeMethod(
+                this,
+                [this, result, generation] {
+                    if (generation == openGeneration_) {
+                        FinishIndex(*result);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    UpdateControls();
+    return true;
+}
+
+void PlayerWindow::FinishIndex(const capture::IndexResult& result) {
+    const OpenReport report = session_.FinishOpen(result);
+    statusBar()->clearMessage();
+    if (!report.opened) {
+        ShowBanner(QString::fromStdString(report.message), "error");
+        return;
+    }
     const auto& index = session_.file().index();
     const PlayTimeline& line = session_.playback().timeline();
     std::vector<std::int64_t> playMs(line.size());
@@ -222,26 +280,12 @@ bool PlayerWindow::OpenFile(const QString& path) {
     } else {
         ShowBanner(QString::fromStdString(report.message), "warning");
     }
-    const auto& first = index.frames.front().record;
-    const auto size = capture::RecordedSizeFor(first.resolution);
-    const auto plan = size ? video::PlanDraw(size->width, size->height) : std::nullopt;
-    details_->setText(
-        tr("Recorder %1 (%2) · channel %3 · %4 · %5 · %6 pictures")
-            .arg(QString::fromStdString(protocol::DottedFromNumber(index.header.serverAddress)))
-            .arg(QString::fromStdString(index.header.model))
-            .arg(first.channel)
-            .arg(plan ? QString("%1×%2").arg(plan->width).arg(plan->height)
-                      : tr("resolution %1").arg(first.resolution))
-            .arg(QualityText(first.quality))
-            .arg(index.frames.size()));
-    speed_->setCurrentIndex(session_.playback().SpeedIndex());
-    reverseButton_->setChecked(false);
+    details_->setText(details_->text() + tr(" · %1 pictures").arg(index.frames.size()));
     if (listDock_->isVisible()) {
-        list_->ShowFolder(QFileInfo(path).absolutePath(), QFileInfo(path).absoluteFilePath());
+        list_->ShowFolder(QFileInfo(path_).absolutePath(), QFileInfo(path_).absoluteFilePath());
     }
     ShowCurrent();
     UpdateControls();
-    return true;
 }
 
 void PlayerWindow::ShowBanner(const QString& text, const char* kind) {
@@ -393,7 +437,7 @@ void PlayerWindow::ChooseSnapshot() {
 }
 
 void PlayerWindow::UpdateControls() {
-    const bool open = session_.IsOpen();
+    const bool open = session_.IsOpen() && session_.Indexed();
     const bool playing = open && session_.playback().Playing();
     for (QWidget* w :
          std::initializer_list<QWidget*>{playButton_, reverseButton_, stepBack_, stepForward_,

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <thread>
 
 #include "model/player_session.h"
 
@@ -26,9 +27,12 @@ class PlayerWindow : public QMainWindow {
     Q_OBJECT
   public:
     explicit PlayerWindow(QWidget* parent = nullptr);
+    ~PlayerWindow() override;
 
-    // Opens `path`; a file that can't be played leaves the open one and says
-    // why in the window.
+    // Opens `path` and shows its first picture at once; the rest of the file
+    // is indexed on a thread of its own and the controls follow when it is
+    // done. A file that can't be played leaves the open one and says why in
+    // the window.
     bool OpenFile(const QString& path);
     void TogglePlay();
     void Step(int direction);
@@ -50,6 +54,8 @@ class PlayerWindow : public QMainWindow {
 
   private:
     void BuildControls();
+    void FinishIndex(const capture::IndexResult& result);
+    void JoinIndexer();
     void ShowCurrent();
     void Schedule();
     void OnTick();
@@ -60,6 +66,8 @@ class PlayerWindow : public QMainWindow {
     std::int64_t Now() const { return clock_.elapsed(); }
 
     PlayerSession session_;
+    std::thread indexer_;
+    std::uint64_t openGeneration_ = 0;  // results of an older open are dropped
     QString path_;
     QElapsedTimer clock_;
     QTimer frameTimer_;
