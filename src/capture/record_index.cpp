@@ -1,5 +1,7 @@
 #include "capture/record_index.h"
 
+#include "capture/window_reader.h"
+
 #include <fcntl.h>
 
 #include <algorithm>
@@ -15,7 +17,8 @@ constexpr std::size_t kSearchChunk = 64 * 1024;
 
 class Scanner {
   public:
-    Scanner(int fd, RecordIndex& index) : fd_(fd), index_(index) {}
+    Scanner(int fd, RecordIndex& index, const FrameVisitor& visit)
+        : reader_(fd, index.fileSize), index_(index), visit_(visit) {}
 
     void Run() {
         const std::uint64_t size = index_.fileSize;
@@ -25,12 +28,12 @@ class Scanner {
                 index_.cutTailBytes = size - at;  // a record begun and not finished
                 return;
             }
-            std::array<std::uint8_t, kFrameRecordSize> lead{};
-            if (!ReadAt(fd_, at, lead)) {
+            const auto leadBytes = reader_.Get(at, kFrameRecordSize);
+            if (!leadBytes) {
                 index_.damaged.push_back({at, size - at});
                 return;
             }
-            const auto record = DecodeFrameRecord(lead);
+            const auto record = DecodeFrameRecord(*leadBytes);
             if (record && record->length <= kMaxRecordedPicture) {
                 const std::uint64_t end = at + 2 * kFrameRecordSize + record->length;
                 // The writer stopped inside this frame, unless a damaged
@@ -39,10 +42,16 @@ class Scanner {
                     index_.cutTailBytes = size - at;
                     return;
                 }
-                if (end <= size && TrailerMatches(at, *record, lead)) {
-                    index_.frames.push_back({at, *record});
-                    at = end;
-                    continue;
+                if (end <= size) {
+                    if (const auto frame = IntactFrame(at, *record)) {
+                        index_.frames.push_back({at, *record});
+                        if (visit_) {
+                            visit_(index_.frames.size() - 1, index_.frames.back(),
+                                   frame->subspan(kFrameRecordSize, record->length));
+                        }
+                        at = end;
+                        continue;
+                    }
                 }
             }
             const std::optional<std::uint64_t> next = FindFrame(at + 1);
@@ -53,22 +62,26 @@ class Scanner {
     }
 
   private:
-    bool TrailerMatches(std::uint64_t at, const FrameRecord& record, ConstBytes lead) {
-        std::array<std::uint8_t, kFrameRecordSize> trail{};
-        return ReadAt(fd_, at + kFrameRecordSize + record.length, trail) &&
-               std::memcmp(trail.data(), lead.data(), kFrameRecordSize) == 0;
+    // The whole frame at `at` when its trailing record mirrors the leading one.
+    std::optional<ConstBytes> IntactFrame(std::uint64_t at, const FrameRecord& record) {
+        const auto frame = reader_.Get(at, 2 * kFrameRecordSize + record.length);
+        if (!frame || std::memcmp(frame->data(), frame->data() + kFrameRecordSize + record.length,
+                                  kFrameRecordSize) != 0) {
+            return std::nullopt;
+        }
+        return frame;
     }
 
     // Whether an intact frame begins at `at`.
     bool FrameAt(std::uint64_t at) {
-        std::array<std::uint8_t, kFrameRecordSize> lead{};
-        if (at + kFrameRecordSize > index_.fileSize || !ReadAt(fd_, at, lead)) {
+        const auto lead = reader_.Get(at, kFrameRecordSize);
+        if (!lead) {
             return false;
         }
-        const auto record = DecodeFrameRecord(lead);
+        const auto record = DecodeFrameRecord(*lead);
         return record && record->length <= kMaxRecordedPicture &&
                at + 2 * kFrameRecordSize + record->length <= index_.fileSize &&
-               TrailerMatches(at, *record, lead);
+               IntactFrame(at, *record);
     }
 
     // The first intact frame at or after `from`: the marker sits 12 bytes
@@ -81,9 +94,12 @@ class Scanner {
         while (pos + marker.size() <= index_.fileSize) {
             const std::size_t n = static_cast<std::size_t>(
                 std::min<std::uint64_t>(kSearchChunk, index_.fileSize - pos));
-            if (!ReadAt(fd_, pos, Bytes(chunk.data(), n))) {
+            const auto bytes = reader_.Get(pos, n);
+            if (!bytes) {
                 return std::nullopt;
             }
+            // A copy: looking at candidates moves the reader's window.
+            std::copy(bytes->begin(), bytes->end(), chunk.begin());
             const auto end = chunk.begin() + static_cast<std::ptrdiff_t>(n);
             for (auto it = std::search(chunk.begin(), end, marker.begin(), marker.end()); it != end;
                  it = std::search(it + 1, end, marker.begin(), marker.end())) {
@@ -101,8 +117,9 @@ class Scanner {
         return std::nullopt;
     }
 
-    int fd_;
+    WindowReader reader_;
     RecordIndex& index_;
+    const FrameVisitor& visit_;
 };
 
 }  // namespace
@@ -126,7 +143,7 @@ bool RecordIndex::HeaderAgrees() const {
     return frames.empty() || header.lastSeconds == frames.back().record.tickMs / 1000;
 }
 
-IndexResult IndexRecordFd(int fd) {
+IndexResult IndexRecordFd(int fd, const FrameVisitor& visit) {
     IndexResult result;
     const std::int64_t size = FileSize(fd);
     if (size < 0) {
@@ -148,12 +165,8 @@ IndexResult IndexRecordFd(int fd) {
         result.error = IndexError::kNotRecordFile;
         return result;
     }
-    // The records lie a picture apart all through the file: read one by one
-    // from a cold disk they cost a seek each, while the whole file streams
-    // into the page cache at the disk's pace when asked for at once (and
-    // costs next to nothing when it is there already).
-    ::readahead(fd, 0, static_cast<std::size_t>(result.index.fileSize));
-    Scanner(fd, result.index).Run();
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    Scanner(fd, result.index, visit).Run();
     return result;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,13 @@ struct IndexResult {
     bool ok() const { return error == IndexError::kNone; }
 };
 
-IndexResult IndexRecordFd(int fd);
+// Sees every intact frame as the index finds it, with its picture's bytes
+// (valid during the call).
+using FrameVisitor =
+    std::function<void(std::size_t position, const IndexedFrame& frame, ConstBytes picture)>;
+
+// Indexes the file in one sequential pass.
+IndexResult IndexRecordFd(int fd, const FrameVisitor& visit = {});
 
 // An open record file with its index, for reading pictures.
 class RecordFile {

@@ -26,35 +26,24 @@ VerifyReport VerifyRecordFile(const std::string& path) {
         report.scan.sysError = errno;
         return report;
     }
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    report.scan = IndexRecordFd(fd.get());
-    if (!report.scan.ok()) {
-        return report;
-    }
-    const RecordIndex& index = report.scan.index;
-    std::vector<std::uint8_t> picture;
-    for (std::size_t i = 0; i < index.frames.size(); ++i) {
-        const IndexedFrame& frame = index.frames[i];
-        const auto problem = [&](std::string what) {
-            report.problems.push_back({i, frame.offset, std::move(what)});
-        };
-        picture.resize(frame.record.length);
-        if (!ReadAt(fd.get(), frame.PictureOffset(), picture)) {
-            problem("picture can't be read");
-            continue;
-        }
-        report.bytesRead += picture.size();
-        if (std::string jpeg = CheckJpegMarkers(picture); !jpeg.empty()) {
-            problem("JPEG: " + jpeg);
-        }
-        if (frame.record.index != i) {
-            problem("frame number " + std::to_string(frame.record.index) + " where " +
-                    std::to_string(i) + " was due");
-        }
-        if (!PlausibleTime(frame.record.time)) {
-            problem("local time is not a date");
-        }
-    }
+    // One pass: the pictures are checked as the index walks past them.
+    report.scan =
+        IndexRecordFd(fd.get(), [&](std::size_t i, const IndexedFrame& frame, ConstBytes picture) {
+            const auto problem = [&](std::string what) {
+                report.problems.push_back({i, frame.offset, std::move(what)});
+            };
+            report.bytesRead += picture.size();
+            if (std::string jpeg = CheckJpegMarkers(picture); !jpeg.empty()) {
+                problem("JPEG: " + jpeg);
+            }
+            if (frame.record.index != i) {
+                problem("frame number " + std::to_string(frame.record.index) + " where " +
+                        std::to_string(i) + " was due");
+            }
+            if (!PlausibleTime(frame.record.time)) {
+                problem("local time is not a date");
+            }
+        });
     return report;
 }
 
