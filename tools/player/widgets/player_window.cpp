@@ -40,6 +40,10 @@ QString Duration(std::int64_t ms) {
         .arg(s % 60, 2, 10, QChar('0'));
 }
 
+QString KeysHint() {
+    return QObject::tr("Space plays and pauses, Left and Right step, R plays backwards");
+}
+
 QString SpeedText(double speed) {
     return speed < 1 ? QString("1/%1×").arg(static_cast<int>(1 / speed + 0.5))
                      : QString("%1×").arg(speed);
@@ -188,7 +192,7 @@ void PlayerWindow::BuildControls() {
             list_->ShowFolder(QFileInfo(path_).absolutePath(), QFileInfo(path_).absoluteFilePath());
         }
     });
-    statusBar()->showMessage(tr("Space plays and pauses, Left and Right step, R plays backwards"));
+    statusBar()->showMessage(KeysHint());
 }
 
 PlayerWindow::~PlayerWindow() {
@@ -254,7 +258,7 @@ bool PlayerWindow::OpenFile(const QString& path) {
 
 void PlayerWindow::FinishIndex(const capture::IndexResult& result) {
     const OpenReport report = session_.FinishOpen(result);
-    statusBar()->clearMessage();
+    statusBar()->showMessage(KeysHint());
     if (!report.opened) {
         ShowBanner(QString::fromStdString(report.message), "error");
         return;
