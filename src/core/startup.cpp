@@ -5,6 +5,7 @@
 
 #include "core/app_kernel_object.h"
 #include "core/globals.h"
+#include "core/ports.h"
 #include "core/settings.h"
 #include "platform/system.h"
 #include "platform/trace.h"
@@ -219,7 +220,10 @@ int ExitInstance() {
         resources::SetCurrent(resources::StringTable::English());
         k->f_LanguageLoaded = false;
     }
-    // 10, 11. The record, with the alarm record writer it owns.
+    // 10. The alarm record file; 11. the record.
+    if (RecordingPort* recording = k->lpRecording.load()) {
+        recording->DeleteAlarmWriter();
+    }
     DeleteAppKernelObject();
     return 0;
 }
