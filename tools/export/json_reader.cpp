@@ -318,9 +318,9 @@ std::optional<std::string> JsonValue::StringAt(std::string_view key) const {
 
 std::optional<std::uint64_t> JsonValue::CountAt(std::string_view key) const {
     const JsonValue* v = Find(key);
-    if (v == nullptr || v->kind != Kind::kNumber ||
-        v->text.find_first_not_of("0123456789") != std::string::npos ||
-        v->number > 9007199254740992.0) {
+    // Up to 19 digits always fit 64 bits.
+    if (v == nullptr || v->kind != Kind::kNumber || v->text.size() > 19 ||
+        v->text.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(std::strtoull(v->text.c_str(), nullptr, 10));

@@ -27,7 +27,8 @@ struct JsonValue {
     const JsonValue* Find(std::string_view key) const;
     // The text of a string member; nothing when absent or not a string.
     std::optional<std::string> StringAt(std::string_view key) const;
-    // A whole number member within 0..2^53; nothing otherwise.
+    // A member that is a whole number of up to 19 digits, read exactly;
+    // nothing otherwise.
     std::optional<std::uint64_t> CountAt(std::string_view key) const;
 };
 
