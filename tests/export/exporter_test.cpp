@@ -18,6 +18,15 @@ using testing::At;
 using testing::Steady;
 using testing::WriteRecording;
 
+ExportRequest Request(const std::string& source, const std::string& output,
+                      ExportFormat format = ExportFormat::kMatroska) {
+    ExportRequest request;
+    request.sources = {{source}};
+    request.output = output;
+    request.format = format;
+    return request;
+}
+
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -30,7 +39,7 @@ std::vector<std::string> Names(const std::string& folder) {
 TEST(Exporter, ReportsProgressInOrderAndStopsWhenAsked) {
     test::TempDir dir;
     const auto rec = WriteRecording(dir.File("r.vsr"), Steady(20, 0, At(6, 0, 0)));
-    ExportRequest request{{{rec.path}}, {}, dir.File("r.mkv")};
+    ExportRequest request = Request(rec.path, dir.File("r.mkv"));
     std::vector<ExportProgress> seen;
     ExportResult done = RunExport(request, [&](const ExportProgress& p) { seen.push_back(p); });
     ASSERT_TRUE(done.ok()) << done.message;
@@ -80,12 +89,12 @@ TEST(Exporter, APictureThatCantBeDecodedIsCopiedOrLeftOut) {
                                           testing::Later(At(6, 0, 0), 40 * i)));
         }
     }
-    ExportResult copy = RunExport({{{path}}, {}, dir.File("bad.mkv")});
+    ExportResult copy = RunExport(Request(path, dir.File("bad.mkv")));
     ASSERT_TRUE(copy.ok()) << copy.message;
     EXPECT_EQ(copy.manifest.pictures, 4u);
     EXPECT_EQ(copy.manifest.leftOut, 0u);
 
-    ExportRequest mp4{{{path}}, {}, dir.File("bad.mp4"), ExportFormat::kMp4H264};
+    const ExportRequest mp4 = Request(path, dir.File("bad.mp4"), ExportFormat::kMp4H264);
     ExportResult encoded = RunExport(mp4);
     if (encoded.status == ExportStatus::kNoEncoder) {
         GTEST_SKIP() << encoded.message;
@@ -105,7 +114,7 @@ TEST(Exporter, ANameThatLooksLikeAProtocolIsAFileName) {
     const auto rec = WriteRecording(dir.File("r.vsr"), Steady(3, 0, At(6, 0, 0)));
     char* before = ::getcwd(nullptr, 0);
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-    const ExportResult r = RunExport({{{rec.path}}, {}, "pipe:1.mkv"});
+    const ExportResult r = RunExport(Request(rec.path, "pipe:1.mkv"));
     ASSERT_EQ(::chdir(before), 0);
     std::free(before);
     ASSERT_TRUE(r.ok()) << r.message;

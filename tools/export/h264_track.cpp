@@ -196,7 +196,17 @@ class H264Track : public PictureTrack {
     std::size_t leftOut_ = 0;
 };
 
+const AVCodec* DefaultH264Encoder() {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    return codec != nullptr ? codec : avcodec_find_encoder(AV_CODEC_ID_H264);
+}
+
 }  // namespace
+
+std::string H264EncoderName() {
+    const AVCodec* codec = DefaultH264Encoder();
+    return codec != nullptr ? codec->name : "";
+}
 
 std::unique_ptr<PictureTrack> MakeH264Track(const std::string& encoderName, std::string& error) {
     const AVCodec* codec = nullptr;
@@ -207,10 +217,7 @@ std::unique_ptr<PictureTrack> MakeH264Track(const std::string& encoderName, std:
             return nullptr;
         }
     } else {
-        codec = avcodec_find_encoder_by_name("libx264");
-        if (codec == nullptr) {
-            codec = avcodec_find_encoder(AV_CODEC_ID_H264);
-        }
+        codec = DefaultH264Encoder();
     }
     if (codec == nullptr) {
         error =

@@ -31,6 +31,10 @@ class PictureTrack {
 
 std::unique_ptr<PictureTrack> MakeJpegCopyTrack();
 
+// The H.264 encoder an MP4 export would use (libx264 where the system's
+// libavcodec has it, else its default); empty when there is none.
+std::string H264EncoderName();
+
 // Nothing, with `error` saying why, when libavcodec has no H.264 encoder
 // (or not the one named). An empty name takes libx264, else the default.
 std::unique_ptr<PictureTrack> MakeH264Track(const std::string& encoderName, std::string& error);
