@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 #include "ui/skin.h"
@@ -17,13 +18,25 @@ QColor Colour(palette::Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
 
+// Fusion, without the desktop theme's icons on dialog buttons (a green tick
+// on "OK" does not belong to this skin).
+class TravikStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 }  // namespace
 
 void ApplyApplicationStyle(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Travik"));
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
-    }
+    QApplication::setStyle(new TravikStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QPalette p;
     p.setColor(QPalette::Window, Colour(palette::kBody));
     p.setColor(QPalette::WindowText, Colour(palette::kText));
