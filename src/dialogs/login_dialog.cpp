@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <utility>
 
 #include "core/messages.h"
 #include "dialogs/port_text.h"
@@ -191,6 +193,10 @@ void RDlgLgoin::paintEvent(QPaintEvent*) {
         font.setPixelSize(12);
         p.setFont(font);
         p.drawText(QPoint(kColonX, kLabelTops[i] + QFontMetrics(font).ascent()), ":");
+    }
+    if (firstPaint_) {
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, std::exchange(firstPaint_, nullptr));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <functional>
 
 #include "core/ports.h"
 #include "ui/frameless.h"
@@ -38,6 +39,10 @@ class RDlgLgoin : public QDialog {
     // After OK: the fields as the user left them.
     const LoginFields& Fields() const { return fields_; }
 
+    // Runs once the dialog has first been painted, skin and all (scripts and
+    // the start-up benchmark wait for that).
+    void SetFirstPaintHook(std::function<void()> hook) { firstPaint_ = std::move(hook); }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -60,6 +65,7 @@ class RDlgLgoin : public QDialog {
     QLineEdit* serverAddress_ = nullptr;
     QLineEdit* webPort_ = nullptr;
     bool checkingPort_ = false;
+    std::function<void()> firstPaint_;
     ui::WindowMover mover_;
 };
 

@@ -16,7 +16,7 @@ class LoginDialogRunner : public LoginDialogPort {
     // Called on the GUI thread (the start-up runs there).
     std::optional<LoginFields> Run(const LoginFields& initial) override;
 
-    // Tools and benchmarks: sees each dialog once it is shown.
+    // Scripts and benchmarks: sees each dialog once it has been painted.
     using ShownHook = std::function<void(dialogs::RDlgLgoin&)>;
     void SetShownHook(ShownHook hook) { shown_ = std::move(hook); }
 
