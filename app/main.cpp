@@ -20,6 +20,7 @@
 #include "ui/login_dialog_port.h"
 #include "ui/message_box_service.h"
 #include "ui/progress_port.h"
+#include "ui/quit_on_signal.h"
 #include "video/pipeline.h"
 
 namespace {
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
     ui::ApplyApplicationStyle(app);
 
     ui::MessageBoxService messages;
+    ui::QuitOnSignal quitOnSignal([&messages] {
+        messages.DismissAll();
+        QApplication::closeAllWindows();
+    });
     ui::GuiWindowPort windowPort;
     ui::LoginDialogRunner loginDialog;
     ui::ProgressDialogRunner progress;

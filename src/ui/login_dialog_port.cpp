@@ -1,10 +1,14 @@
 #include "ui/login_dialog_port.h"
 
 #include "dialogs/login_dialog.h"
+#include "ui/quit_on_signal.h"
 
 namespace travik::ui {
 
 std::optional<LoginFields> LoginDialogRunner::Run(const LoginFields& initial) {
+    if (QuitRequested()) {
+        return std::nullopt;
+    }
     dialogs::RDlgLgoin dialog;
     dialog.SetFields(initial);
     if (shown_) {

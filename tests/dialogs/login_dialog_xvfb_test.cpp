@@ -132,6 +132,20 @@ TEST_F(LoginDialogOnScreen, ShowsTheGeneratedBackgroundAndDrawnCaptions) {
     EXPECT_GT(Contrast(shot, QRect(130, 46, 40, 12)), 150) << "user name";
 }
 
+TEST_F(LoginDialogOnScreen, APressOnTheBodyDragsTheWindow) {
+    // Without a window manager (Xvfb) the window system's move is refused
+    // and the dialog follows the mouse itself.
+    const QPoint before = dialog->pos();
+    const QPoint grip(150, 20), delta(40, 30);
+    QTest::mousePress(dialog.get(), Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + delta),
+                     QPointF(dialog->mapToGlobal(grip + delta)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(dialog.get(), &move);
+    QTest::mouseRelease(dialog.get(), Qt::LeftButton, {}, grip + delta);
+    EXPECT_TRUE(WaitUntil([&] { return dialog->pos() == before + delta; }, 2000))
+        << dialog->pos().x() << "," << dialog->pos().y();
+}
+
 // The login buttons are push buttons (style 2): no hover image, and the held
 // image the string table gives them is their normal one. The screenshots show
 // how they look; the tool tip is the window system's own.

@@ -138,5 +138,12 @@ TEST_F(InterimWindow, ShowsTheStatusLineAndTheServerInItsTitle) {
     EXPECT_TRUE(window.StatusText().startsWith("ESCAPED TIME:62:05"));
 }
 
+TEST_F(InterimWindow, ClosingItEndsItsRun) {
+    InterimMainWindow window;
+    QTimer::singleShot(50, &window, [&] { window.close(); });
+    window.Run();  // returns, so that the program goes on to its shutdown
+    EXPECT_FALSE(window.isVisible());
+}
+
 }  // namespace
 }  // namespace travik::ui

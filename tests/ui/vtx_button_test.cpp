@@ -46,14 +46,19 @@ QColor StateColour(int state, bool over) {
     return QColor(40 + state * 50, over ? 250 : 120, 90);
 }
 
+// A BMP file of one colour in `dir`.
+QString SolidBmp(const test::TempDir& dir, const std::string& name, const QColor& colour) {
+    QImage image(20, 12, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = QString::fromStdString(dir.File(name + ".bmp"));
+    EXPECT_TRUE(image.save(path, "BMP"));
+    return path;
+}
+
 class VtxButtonTest : public ::testing::TestWithParam<Case> {
   protected:
     QString Write(const std::string& name, const QColor& colour) {
-        QImage image(20, 12, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = QString::fromStdString(dir.File(name + ".bmp"));
-        EXPECT_TRUE(image.save(path, "BMP"));
-        return path;
+        return SolidBmp(dir, name, colour);
     }
     void Load(CVtxButton& button, std::uint16_t style, int states) {
         if (states == 0) {
@@ -157,86 +162,58 @@ constexpr std::uint16_t kHover = CVtxButton::kStyleHover, kPush = CVtxButton::kS
                         kPushHover = CVtxButton::kStylePushHover,
                         kProgram = CVtxButton::kStyleProgram;
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, VtxButtonTest,
-    ::testing::Values(
-        Case{"HoverShowsFocus", kHover, 0, {Ev::Enter}, Image::Focus, 0, 0, true},
-        Case{"HoverLeftShowsFlat", kHover, 0, {Ev::Enter, Ev::Leave}, Image::Flat, 0, 0, true},
-        Case{"PushIgnoresHover", kPush, 0, {Ev::Enter}, Image::Flat, 0, 0, true},
-        Case{"PushHeld", kPush, 0, {Ev::Press}, Image::Selected, 0, 0, false},
-        Case{"PushReleased", kPush, 0, {Ev::Press, Ev::Release}, Image::Flat, 0, 0, true},
-        Case{"PushReleasedOutside", kPush, 0, {Ev::DragOutAndRelease}, Image::Flat, 0, 0, true},
-        Case{"PushHoverOver", kPushHover, 0, {Ev::Enter}, Image::Focus, 0, 0, true},
-        Case{"PushHoverHeld", kPushHover, 0, {Ev::Enter, Ev::Press}, Image::Selected, 0, 0, false},
-        Case{"PushHoverReleased",
-             kPushHover,
-             0,
-             {Ev::Enter, Ev::Press, Ev::Release},
-             Image::Flat,
-             0,
-             0,
-             true},
-        Case{"CycleFirstPress", kCycle, 0, {Ev::Press}, Image::Focus, 0, 1, true},
-        Case{"CycleSecondPress",
-             kCycle,
-             0,
-             {Ev::Press, Ev::Release, Ev::Press},
-             Image::Selected,
-             0,
-             2,
-             true},
-        Case{"CycleWraps", kCycle, 0, {Ev::Cycle, Ev::Cycle, Ev::Cycle}, Image::Flat, 0, 0, true},
-        Case{"IndexedStateTwoShowsFocus",
-             kIndexed,
-             0,
-             {Ev::Cycle, Ev::Cycle, Ev::Press},
-             Image::Focus,
-             0,
-             2,
-             true},
-        Case{"ProgramSetState", kProgram, 3, {Ev::SetState2}, Image::StateNormal, 2, 2, true},
-        Case{"ProgramHover", kProgram, 3, {Ev::SetState2, Ev::Enter}, Image::StateOver, 2, 2, true},
-        Case{"ProgramLeave",
-             kProgram,
-             3,
-             {Ev::SetState2, Ev::Enter, Ev::Leave},
-             Image::StateNormal,
-             2,
-             2,
-             true},
-        Case{"ProgramPressChangesNothing",
-             kProgram,
-             3,
-             {Ev::SetState2, Ev::Press, Ev::Release},
-             Image::StateNormal,
-             2,
-             2,
-             true},
-        Case{"SetStateOutOfRangeKeepsAndRedraws",
-             kProgram,
-             3,
-             {Ev::SetState2, Ev::Enter, Ev::SetState5},
-             Image::StateNormal,
-             2,
-             2,
-             true},
-        Case{"AdvanceOnPress", kAdvance, 3, {Ev::Press}, Image::StateNormal, 1, 1, true},
-        Case{"AdvanceWrapsAtLast",
-             kAdvance,
-             3,
-             {Ev::Next, Ev::Next, Ev::Next},
-             Image::StateNormal,
-             0,
-             0,
-             true}),
+using E = Ev;
+using I = Image;
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Styles, VtxButtonTest, ::testing::Values(
+    //   name,
+    //   style, image states, events, image shown, its state, state, up
+    Case{"HoverShowsFocus",
+         kHover, 0, {E::Enter}, I::Focus, 0, 0, true},
+    Case{"HoverLeftShowsFlat",
+         kHover, 0, {E::Enter, E::Leave}, I::Flat, 0, 0, true},
+    Case{"PushIgnoresHover",
+         kPush, 0, {E::Enter}, I::Flat, 0, 0, true},
+    Case{"PushHeld",
+         kPush, 0, {E::Press}, I::Selected, 0, 0, false},
+    Case{"PushReleased",
+         kPush, 0, {E::Press, E::Release}, I::Flat, 0, 0, true},
+    Case{"PushReleasedOutside",
+         kPush, 0, {E::DragOutAndRelease}, I::Flat, 0, 0, true},
+    Case{"PushHoverOver",
+         kPushHover, 0, {E::Enter}, I::Focus, 0, 0, true},
+    Case{"PushHoverHeld",
+         kPushHover, 0, {E::Enter, E::Press}, I::Selected, 0, 0, false},
+    Case{"PushHoverReleased",
+         kPushHover, 0, {E::Enter, E::Press, E::Release}, I::Flat, 0, 0, true},
+    Case{"CycleFirstPress",
+         kCycle, 0, {E::Press}, I::Focus, 0, 1, true},
+    Case{"CycleSecondPress",
+         kCycle, 0, {E::Press, E::Release, E::Press}, I::Selected, 0, 2, true},
+    Case{"CycleWraps",
+         kCycle, 0, {E::Cycle, E::Cycle, E::Cycle}, I::Flat, 0, 0, true},
+    Case{"IndexedStateTwoShowsFocus",
+         kIndexed, 0, {E::Cycle, E::Cycle, E::Press}, I::Focus, 0, 2, true},
+    Case{"ProgramSetState",
+         kProgram, 3, {E::SetState2}, I::StateNormal, 2, 2, true},
+    Case{"ProgramHover",
+         kProgram, 3, {E::SetState2, E::Enter}, I::StateOver, 2, 2, true},
+    Case{"ProgramLeave",
+         kProgram, 3, {E::SetState2, E::Enter, E::Leave}, I::StateNormal, 2, 2, true},
+    Case{"ProgramPressChangesNothing",
+         kProgram, 3, {E::SetState2, E::Press, E::Release}, I::StateNormal, 2, 2, true},
+    Case{"SetStateOutOfRangeKeepsAndRedraws",
+         kProgram, 3, {E::SetState2, E::Enter, E::SetState5}, I::StateNormal, 2, 2, true},
+    Case{"AdvanceOnPress",
+         kAdvance, 3, {E::Press}, I::StateNormal, 1, 1, true},
+    Case{"AdvanceWrapsAtLast",
+         kAdvance, 3, {E::Next, E::Next, E::Next}, I::StateNormal, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(VtxButton, LoadStopsAtTheFirstMissingFileAndKeepsTheStyle) {
     test::TempDir dir;
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const QString flat = QString::fromStdString(dir.File("flat.bmp"));
-    ASSERT_TRUE(image.save(flat, "BMP"));
+    const QString flat = SolidBmp(dir, "flat", Qt::red);
     CVtxButton button;
     button.resize(4, 4);
     EXPECT_FALSE(button.LoadButtonBitmap(flat, QString::fromStdString(dir.File("gone.bmp")), flat,
@@ -256,10 +233,7 @@ TEST(VtxButton, LoadStopsAtTheFirstMissingFileAndKeepsTheStyle) {
 
 TEST(VtxButton, TwoLineToolTipFollowsTheState) {
     test::TempDir dir;
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    const QString file = QString::fromStdString(dir.File("i.bmp"));
-    ASSERT_TRUE(image.save(file, "BMP"));
+    const QString file = SolidBmp(dir, "i", Qt::blue);
     CVtxButton button;
     ASSERT_TRUE(button.LoadButtonBitmap(2, {file, file, file, file}, CVtxButton::kStyleProgram));
     button.SetToolTipText(QStringLiteral("RECORD\nRECORDING"));

@@ -67,9 +67,9 @@ void PaintLayoutBackground(QImage& image, int layout, bool extended) {
     const qreal plateTop = g.picture.bottom + 2;
     p.fillRect(QRectF(0, plateTop, image.width(), image.height() - plateTop), Qc(pal::kPanelPlate));
     HorizontalRule(p, plateTop - 1, 1, image.width() - 1);
-    if (extended) {
+    if (extended && ui::IsVga(layout)) {
         // A faint line under the keys: the panel's lower edge around the
-        // close button.
+        // close button (the QVGA panels have keys beside the button).
         const auto& close = g.closePanel;
         p.setPen(QPen(QColor(0x23, 0x28, 0x2F), 1));
         const qreal y = close.top + close.Height() / 2.0 + 0.5;
@@ -84,7 +84,7 @@ void PaintLayoutBackground(QImage& image, int layout, bool extended) {
     p.fillRect(picture, Qc(pal::kPictureWell));
     const qreal markRadius = ui::IsVga(layout) ? 34 : 20;
     DrawLensMark(p, picture.center(), markRadius, QColor(0x17, 0x1B, 0x20),
-                 QColor(0x12, 0x15, 0x19));
+                 QColor(0x12, 0x15, 0x19), false);
 
     // Behind the status strip (stretched over it by the program).
     const auto& s = g.statusStrip;

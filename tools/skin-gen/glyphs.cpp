@@ -434,7 +434,8 @@ bool DrawGlyph(QPainter& p, std::string_view name, QRectF box, QColor colour, St
     return known;
 }
 
-void DrawLensMark(QPainter& p, QPointF center, qreal radius, QColor ring, QColor pupil) {
+void DrawLensMark(QPainter& p, QPointF center, qreal radius, QColor ring, QColor pupil,
+                  bool highlight) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(ring, std::max<qreal>(1.2, radius * 0.22)));
@@ -443,6 +444,10 @@ void DrawLensMark(QPainter& p, QPointF center, qreal radius, QColor ring, QColor
     p.setPen(Qt::NoPen);
     p.setBrush(pupil);
     p.drawEllipse(center, radius * 0.42, radius * 0.42);
+    if (!highlight) {
+        p.restore();
+        return;
+    }
     p.setBrush(QColor(255, 255, 255, 200));
     p.drawEllipse(center + QPointF(-radius * 0.16, -radius * 0.16), radius * 0.12, radius * 0.12);
     p.restore();

@@ -15,7 +15,9 @@ namespace travik::skin {
 // for an unknown name.
 bool DrawGlyph(QPainter& p, std::string_view name, QRectF box, QColor colour, State state);
 
-// The program's mark: a lens (a ring around a pupil with a highlight).
-void DrawLensMark(QPainter& p, QPointF center, qreal radius, QColor ring, QColor pupil);
+// The program's mark: a lens (a ring around a pupil, with a highlight unless
+// it is a watermark).
+void DrawLensMark(QPainter& p, QPointF center, qreal radius, QColor ring, QColor pupil,
+                  bool highlight = true);
 
 }  // namespace travik::skin

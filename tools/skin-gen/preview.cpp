@@ -27,6 +27,18 @@ bool WritePreviews(const std::string& dir, const std::string& out) {
     }
     for (int layout = 0; layout < ui::kLayoutCount; ++layout) {
         const auto& g = ui::kLayouts[layout];
+        {  // compact, the panel closed
+            QImage image = Load(dir, ui::CompactBackgroundName(layout));
+            QPainter p(&image);
+            Blit(p, dir, ui::StatusStripName(layout), g.statusStrip);
+            Blit(p, dir, ui::OpenPanelName(layout, false), g.openPanel);
+            p.end();
+            if (!image.save(QString("%1/%2_compact.png")
+                                .arg(QString::fromStdString(out))
+                                .arg(QString::fromUtf8(g.prefix.data(), g.prefix.size())))) {
+                return false;
+            }
+        }
         for (int style = 1; style < ui::kPanelStyleCount; ++style) {
             QImage image = Load(dir, ui::ExtendedBackgroundName(layout));
             QPainter p(&image);
