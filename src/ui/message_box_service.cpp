@@ -1,6 +1,6 @@
 #include "ui/message_box_service.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QThread>
 #include <algorithm>
@@ -72,8 +72,14 @@ void MessageBoxService::Run(const std::shared_ptr<Request>& request) {
 }
 
 void MessageBoxService::ShowBox(std::uint32_t number) {
+    // Over the window the user is in (a frameless dialog would otherwise
+    // hide a box that opens behind it).
+    QWidget* over = QApplication::activeModalWidget();
+    if (over == nullptr) {
+        over = QApplication::activeWindow();
+    }
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                    QString::fromStdString(resources::LoadString(number)), QMessageBox::Ok);
+                    QString::fromStdString(resources::LoadString(number)), QMessageBox::Ok, over);
     box.setObjectName(QString::number(number));
     openBoxes_.push_back(&box);
     if (observer_) {
