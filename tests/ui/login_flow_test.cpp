@@ -11,12 +11,16 @@
 #include <deque>
 #include <functional>
 
+#include "core/exit.h"
 #include "core/globals.h"
 #include "dialogs/login_dialog.h"
 #include "dialogs/progress_dialog.h"
 #include "e2e/sim_raw_client.h"
+#include "platform/clock.h"
 #include "recorder_sim.h"
 #include "session/login.h"
+#include "support/login_reply.h"
+#include "support/scripted_peer.h"
 #include "ui/login_dialog_port.h"
 #include "ui/message_box_service.h"
 #include "ui/progress_port.h"
@@ -39,13 +43,14 @@ class User {
     explicit User(MessageBoxService& boxes) {
         boxes.SetBoxObserver([this](QMessageBox& box, std::uint32_t number) {
             shown.push_back(number);
-            QTimer::singleShot(0, &box, [&box] { box.accept(); });
+            QTimer::singleShot(boxOpenMs, &box, [&box] { box.accept(); });
         });
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
         timer_.start();
     }
     std::deque<Answer> answers;
+    int boxOpenMs = 0;  // how long each box stays before the user closes it
     std::vector<std::uint32_t> shown;
     std::vector<std::string> progressTexts;
     int dialogsSeen = 0;
@@ -135,6 +140,31 @@ TEST_F(LoginFlow, CancelEndsTheStartUpWithoutAMessage) {
     EXPECT_FALSE(RunLoop());
     EXPECT_TRUE(user.shown.empty());
     EXPECT_EQ(user.dialogsSeen, 1);
+}
+
+TEST_F(LoginFlow, NoAnswerWithinTwentySecondsShows4008AndEndsTheProgram) {
+    platform::ScopedTimeScale fast(0.01);
+    std::atomic<int> exitCode{-1};
+    SetExitHook([&](int code) { exitCode = code; });
+    // A recorder that dribbles its status reply a byte every 3 s (scaled):
+    // the login outlasts the progress dialog's 20 seconds.
+    test::PeerScript dribble{96, {}, false};
+    for (auto b : test::StatusBytes(0, 0, 0)) {
+        dribble.steps.push_back({{b}, std::chrono::milliseconds(30)});
+    }
+    test::ScriptedPeer slow(dribble);
+    g_Globals.serverPort = slow.port();
+    User user(boxes);
+    user.answers = {{"secret", {}}};
+    user.boxOpenMs = 350;  // several progress ticks long
+    // The box comes up from inside a progress tick; the exit hook returns
+    // here, so the loop goes on: 4040 for the stopped login, then Cancel.
+    EXPECT_FALSE(RunLoop());
+    SetExitHook({});
+    EXPECT_EQ(exitCode.load(), 0);
+    ASSERT_FALSE(user.shown.empty());
+    EXPECT_EQ(user.shown.front(), 4008u);
+    EXPECT_EQ(std::count(user.shown.begin(), user.shown.end(), 4008u), 1) << "one tick at a time";
 }
 
 }  // namespace
