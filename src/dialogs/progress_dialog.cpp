@@ -51,8 +51,8 @@ QString LoginProgressDialog::Text() const {
 
 void LoginProgressDialog::Run(const std::function<bool()>& tick) {
     connect(timer_, &QTimer::timeout, this, [this, &tick] {
-        // A tick may show a message box, whose own loop would run this timer
-        // again underneath it: no tick while one is running.
+        // A tick may show a message box (the 20-second limit): the next tick
+        // waits until it has been closed.
         timer_->stop();
         ++ticks_;
         update(kBar);
