@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/startup.h"
+#include "core/supervision.h"
 #include "platform/clock.h"
 #include "support/fakes.h"
 #include "video/mailbox.h"
@@ -66,6 +67,8 @@ class PresentationThreaded : public test::KernelTest {
 };
 
 TEST_F(PresentationThreaded, EveryPictureIsShownOnceAndTheSlotReturnsAlsoForBadOnes) {
+    // A fresh statistics window: an old start tick would reset the count mid-test.
+    kernel().dw_StatisticStartTick = platform::GetTickCount();
     Presenter presenter;
     StartThreads(presenter);
     ASSERT_TRUE(Offer(testing::MakeFlatJpeg(320, 240, 10, 20, 30)));
@@ -139,6 +142,55 @@ TEST_F(PresentationThreaded, MailboxSerialisesPostersAndServesTheSoundCodes) {
         layouts += m.id == kMsgLayoutChange;
     }
     EXPECT_EQ(layouts, 3);
+}
+
+TEST_F(PresentationThreaded, APresentationThatOutlastsAResetDoesNotSignalTheNewFinishEvent) {
+    auto& k = kernel();
+    for (auto* field : {&k.h_StartToGetJpegImageEvent, &k.h_EndofGetJpegImageEvent, &k.h_TimerEvent,
+                        &k.h_LifeTimeEndEvent, &k.h_NotifyGetJPEGImageThreadResetEvent}) {
+        *field = platform::CreateAutoEvent();
+    }
+    const auto jpeg = testing::MakeFlatJpeg(320, 240, 10, 20, 30);
+    std::memcpy(k.lpb_ShowImageBuffer.get(), jpeg.data(), jpeg.size());
+    k.dw_JPEGImageBufferLength = static_cast<std::uint32_t>(jpeg.size());
+    k.f_ManualRecording = 1;
+    // A slow recording write holds the presentation until released.
+    const Handle entered = platform::CreateAutoEvent();
+    const Handle release = platform::CreateAutoEvent();
+    Presenter presenter({{}, [&] {
+                             platform::SetEvent(entered);
+                             platform::WaitOne(release, 10000);
+                             return true;
+                         }});
+    const Handle oldFinish = k.h_FinishShowImageJobEvent;
+    Handle presenting = platform::CreateThread(
+        [&] {
+            presenter.SQShowImage();
+            return 0u;
+        },
+        1000);
+    ASSERT_EQ(platform::WaitOne(entered, 5000), 0u);
+
+    ThreadBodies none;  // the rebuilt pipeline has no stages here
+    k.h_ProcessControlThread =
+        platform::CreateThread([&] { return Process_Control_Thread(none); }, 1000);
+    ASSERT_TRUE(RequestPipelineReset(5000));
+    ASSERT_NE(k.h_FinishShowImageJobEvent.load(), oldFinish);
+
+    platform::SetEvent(release);
+    ASSERT_EQ(platform::WaitOne(presenting, 5000), 0u);
+    // The old presentation's end belongs to the old event, which is gone.
+    EXPECT_EQ(platform::WaitOne(k.h_FinishShowImageJobEvent, 0), platform::kWaitTimeout);
+
+    platform::CloseHandle(presenting);
+    platform::StopThread(k.h_ProcessControlThread, 0);
+    for (Handle h : {entered, release}) {
+        platform::CloseHandle(h);
+    }
+    for (auto* field : {&k.h_StartToGetJpegImageEvent, &k.h_EndofGetJpegImageEvent, &k.h_TimerEvent,
+                        &k.h_LifeTimeEndEvent, &k.h_NotifyGetJPEGImageThreadResetEvent}) {
+        platform::CloseAndClear(*field);
+    }
 }
 
 }  // namespace
