@@ -9,6 +9,7 @@
 #include "session/login.h"
 #include "support/fakes.h"
 #include "support/login_reply.h"
+#include "support/process_state.h"
 #include "support/scripted_peer.h"
 
 namespace travik::session {
@@ -141,6 +142,29 @@ TEST_F(ReLoginThreaded, GatewayDownWithRetrStartsTheAlarmSoundAfterThirtySeconds
     for (auto [code, value] : Statuses()) {
         if (code == 0) {
             EXPECT_TRUE(value < 30 || std::find(codes.begin(), codes.end(), 8u) != codes.end());
+        }
+    }
+}
+
+TEST_F(ReLoginThreaded, ElapsedTimeRunsOnAcrossTheTickWrap) {
+    test::ScopedTickCount nearWrap(0xFFFFFFFFu - 5000u + 1u);  // 5 s before the wrap
+    DownProbe probe;
+    SetGatewayProbe(&probe);
+    auto& k = kernel();
+    k.dw_ConnectionCheckAddress = 0x7F000001;
+    k.w_UserLevel = 0;
+    k.b_DeviceType = kDeviceTypeMpeg2Dvr;
+    k.f_RETREnable = 1;
+    g_Globals.serverPort = 1;
+    const std::uint32_t start = platform::GetTickCount();
+    ASSERT_TRUE(StartReLoginThread(200));
+    ASSERT_EQ(platform::WaitOne(k.h_MessageTriggerSemaphore, 600000), 0u);
+    EXPECT_EQ(k.dw_MessageTriggerCode.load(), 4u);
+    // The alarm condition needs 30 s of trying, also when the count wrapped meanwhile.
+    EXPECT_GE(platform::GetTickCount() - start, 30000u);
+    for (auto [code, value] : Statuses()) {
+        if (code == kStatusElapsed) {
+            EXPECT_LT(value, 60u);
         }
     }
 }
