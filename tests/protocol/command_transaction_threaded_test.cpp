@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "platform/clock.h"
+#include "platform/host_lookup.h"
 #include "support/fakes.h"
 #include "support/scripted_peer.h"
 
@@ -197,8 +198,11 @@ TEST_F(TransactionThreaded, PendingPortReachesTheOldPort) {
 TEST_F(TransactionThreaded, NoServerOrUnresolvableNameFailsWithoutConnecting) {
     g_Globals.serverName = "";
     EXPECT_FALSE(Run(3));
+    // A scripted resolver: an unknown name must not become a query on the network.
+    platform::SetHostResolver([](const std::string&) { return std::optional<std::uint32_t>(); });
     g_Globals.serverName = "no-such-host.invalid";
     EXPECT_FALSE(Run(3));
+    platform::SetHostResolver({});
     g_Globals.serverName = "127.0.0.1";
     CommandPacket packet{};
     EXPECT_FALSE(SendCommand(3, packet, 97, {}, nullptr, 5, 5, 0));  // more than the packet
