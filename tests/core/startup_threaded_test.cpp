@@ -111,6 +111,26 @@ TEST_F(StartupThreaded, RunningWorkersAreStoppedAndEveryObjectReleased) {
     EXPECT_EQ(platform::OpenHandleCount(), handlesBefore);
 }
 
+TEST_F(StartupThreaded, ShutdownWaitsForNoStopAnswerOnceTheReceiverIsGone) {
+    // Workers that end at once: no receiver is left to answer the stop request.
+    const platform::ThreadBody ends = [] { return 0u; };
+    options.bodies = {ends, ends, ends, ends, ends, ends, ends};
+    options.login = [] { return true; };
+    for (const bool handleCleared : {false, true}) {
+        SCOPED_TRACE(handleCleared ? "receiver stopped before" : "receiver ended by itself");
+        ASSERT_TRUE(StartUp(options));
+        AppKernelObject& k = *g_lpAppKernelObject;
+        ASSERT_EQ(platform::WaitOne(k.h_GetJpegImageThread, 5000), 0u);
+        if (handleCleared) {
+            platform::StopThread(k.h_GetJpegImageThread, 0);  // as a front end's own stop does
+        }
+        const auto start = Clock::now();
+        ExitInstance();
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_EQ(platform::OpenHandleCount(), handlesBefore);
+    }
+}
+
 TEST_F(StartupThreaded, FrenchSystemLanguageLoadsTheTranslationBesideTheProgram) {
     test::WriteFile(dir.File("KorvexFRN.lng"), "4040\tErreur de connexion !!\n");
     options.languageId = 3084;
