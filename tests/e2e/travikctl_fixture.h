@@ -20,6 +20,7 @@
 #include "e2e/sim_raw_client.h"
 #include "recorder_sim.h"
 #include "support/fakes.h"
+#include "support/free_port.h"
 #include "travikctl.h"
 
 namespace travik::test {
@@ -39,19 +40,6 @@ inline CtlRun RunCtl(const std::vector<std::string>& args, const std::string& in
     run.out = out.str();
     run.err = err.str();
     return run;
-}
-
-// A UDP port nobody uses right now.
-inline std::uint16_t FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t length = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &length);
-    ::close(fd);
-    return ntohs(sa.sin_port);
 }
 
 inline constexpr char kCtlUser[] = "admin";

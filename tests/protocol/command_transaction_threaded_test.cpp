@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/host_lookup.h"
 #include "support/fakes.h"
+#include "support/free_port.h"
 #include "support/scripted_peer.h"
 
 namespace travik::protocol {
@@ -164,7 +165,9 @@ TEST_F(TransactionThreaded, PeerClosingOrSilentFailsAndShowsTheLoginStep) {
         Use(dataCut);
         EXPECT_FALSE(Run(0, 1));
     }
-    // Nobody listening any more on the last port.
+    // Nobody listening.
+    const test::ReservedPort nobody(test::ReservedPort::kTcp);
+    g_Globals.serverPort = nobody.port();
     EXPECT_FALSE(Run(0, 1));
     // Not a login: nothing shown.
     EXPECT_FALSE(Run(3, 1));

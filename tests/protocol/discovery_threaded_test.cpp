@@ -101,13 +101,16 @@ class DiscoveryThreaded : public test::KernelTest {
         g_Globals.localAddress = "127.0.0.1";
         g_Globals.discoveryTarget = "127.0.0.1";
         g_Globals.discoveryDevicePort = r.port();
-        g_Globals.discoverySendPort = test::FreeUdpPort();
+        g_Globals.discoverySendPort = sendPort.port();
     }
     void SetUp() override {
         KernelTest::SetUp();
-        g_Globals.discoveryAnswerPort = test::FreeUdpPort();
+        g_Globals.discoveryAnswerPort = answerPort.port();
     }
     platform::ScopedTimeScale fast{0.02};  // 7 s waits take 140 ms
+    // The client's two ports, distinct and held for the whole test.
+    const test::ReservedPort sendPort{test::ReservedPort::kUdp};
+    const test::ReservedPort answerPort{test::ReservedPort::kUdp};
 };
 
 TEST_F(DiscoveryThreaded, SearchListsEveryAnswerInArrivalOrder) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "support/free_port.h"
 #include "support/scripted_peer.h"
 #include "video/pipeline_fixture.h"
 
@@ -158,16 +159,8 @@ TEST_F(ReceiverThreaded, BrokenOrSilentConnectionAsksForReLogin) {
 }
 
 TEST_F(ReceiverThreaded, RefusedConnectionAsksForReLoginBeforeStreaming) {
-    // A port that was just free: nobody listens there.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    Use(ntohs(address.sin_port));
+    const test::ReservedPort nobody(test::ReservedPort::kTcp);  // nobody listens there
+    Use(nobody.port());
 
     StartReceiver();
     EXPECT_EQ(ReceiverExit(), 0u);
