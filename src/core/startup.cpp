@@ -167,6 +167,10 @@ int ExitInstance() {
     if (k == nullptr) {
         return 0;
     }
+    // Runs to its end also on a thread whose stop was requested (a command
+    // line unwound by Ctrl-C shuts the engine down on the way out): every
+    // wait below is bounded.
+    platform::StopDeferral orderly;
     // The pipeline's supervisor goes first: a reset still in progress would
     // otherwise re-create pipeline threads after they were stopped below, and
     // they would outlive the buffers.

@@ -70,8 +70,8 @@ class CtlTest : public ::testing::Test {
         ASSERT_TRUE(recorder_->Start());
     }
 
-    // The recorder's options first, then `args`.
-    CtlRun Ctl(std::vector<std::string> args, bool json = false) {
+    // The recorder's options first, then `args`; `input` is standard input.
+    CtlRun Ctl(std::vector<std::string> args, bool json = false, const std::string& input = "") {
         std::vector<std::string> all = {"--server",       "127.0.0.1",
                                         "--port",         std::to_string(recorder_->commandPort()),
                                         "--password-env", kPasswordVariable};
@@ -79,7 +79,7 @@ class CtlTest : public ::testing::Test {
             all.push_back("--json");
         }
         all.insert(all.end(), args.begin(), args.end());
-        return RunCtl(all);
+        return RunCtl(all, input);
     }
 
     // The recorder counts a reboot once the command's connection is done.

@@ -115,7 +115,9 @@ TEST_F(CtlWatch, CtrlCEndsCleanly) {
     Start();
     ctl::ClearInterrupt();
     std::thread press([this] {
-        while (recorder_->framesSent() < 3) {
+        // Pictures flowing, at most 10 s; then Ctrl-C either way.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (recorder_->framesSent() < 3 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ctl::RequestInterrupt();
@@ -123,7 +125,7 @@ TEST_F(CtlWatch, CtrlCEndsCleanly) {
     const auto run = Ctl({"watch"});
     press.join();
     ctl::ClearInterrupt();
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_THAT(run.out, HasSubstr("(interrupted)"));
 }
 
