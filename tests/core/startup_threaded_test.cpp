@@ -10,6 +10,7 @@
 #include "platform/sync.h"
 #include "resources/string_table.h"
 #include "support/fakes.h"
+#include "support/process_state.h"
 
 namespace travik {
 namespace {
@@ -19,7 +20,6 @@ using Clock = std::chrono::steady_clock;
 class StartupThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("HOME", home.path().c_str(), 1);
         ResetGlobals();
         handlesBefore = platform::OpenHandleCount();
         options.moduleDirectory = dir.path();
@@ -32,6 +32,7 @@ class StartupThreaded : public ::testing::Test {
     }
 
     test::TempDir home;
+    const test::ScopedEnv homeVariable{"HOME", home.path()};  // given back after the test
     test::TempDir dir;
     test::RecordingMessageService messages;
     StartupOptions options;
@@ -96,9 +97,11 @@ TEST_F(StartupThreaded, RunningWorkersAreStoppedAndEveryObjectReleased) {
     };
     EXPECT_FALSE(InitInstance(options));
     EXPECT_TRUE(windowRan);
-    while (started < 7) {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (started < 7 && Clock::now() < until) {
         platform::Sleep(1);
     }
+    ASSERT_EQ(started.load(), 7);
 
     const auto start = Clock::now();
     ExitInstance();

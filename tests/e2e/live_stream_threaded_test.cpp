@@ -11,6 +11,7 @@
 #include "recorder_sim.h"
 #include "session/login.h"
 #include "support/fakes.h"
+#include "support/process_state.h"
 #include "video/pipeline.h"
 
 namespace travik {
@@ -26,10 +27,7 @@ long FrameNumber(const std::array<char, 16>& status) {
 
 class LiveStreamThreaded : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ::setenv("HOME", home.path().c_str(), 1);
-        ResetGlobals();
-    }
+    void SetUp() override { ResetGlobals(); }
     void TearDown() override {
         ExitInstance();
         if (recorder) {
@@ -89,6 +87,7 @@ class LiveStreamThreaded : public ::testing::Test {
     }
 
     test::TempDir home;
+    const test::ScopedEnv homeVariable{"HOME", home.path()};  // given back after the test
     test::TempDir dir;
     test::RecordingMessageService messages;
     test::RecordingWindowPort window;

@@ -123,11 +123,11 @@ TEST_F(CtlDiscovery, SetIpAndResetWithTheDialogsMessages) {
     EXPECT_EQ(run.status, 3);
     EXPECT_THAT(run.err, HasSubstr("Need select a item form list"));
 
-    ::setenv(kPasswordVariable, "wrong", 1);
+    passwordVariable_.Set("wrong");
     run = Discovery({"reset-default", "--mac", "02:00:5e:10:20:30"});
     EXPECT_EQ(run.status, 4);
     EXPECT_THAT(run.err, HasSubstr("Username or password is not correct"));
-    ::setenv(kPasswordVariable, kCtlPassword, 1);
+    passwordVariable_.Set(kCtlPassword);
     run = Discovery({"reset-default", "--mac", "02:00:5e:10:20:30"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Reset to default is successfully"));

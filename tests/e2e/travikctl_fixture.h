@@ -21,6 +21,7 @@
 #include "recorder_sim.h"
 #include "support/fakes.h"
 #include "support/free_port.h"
+#include "support/process_state.h"
 #include "travikctl.h"
 
 namespace travik::test {
@@ -49,12 +50,10 @@ inline constexpr char kPasswordVariable[] = "TRAVIKCTL_TEST_PASSWORD";
 
 class CtlTest : public ::testing::Test {
   protected:
-    void SetUp() override { ::setenv(kPasswordVariable, kCtlPassword, 1); }
     void TearDown() override {
         if (recorder_) {
             recorder_->Stop();
         }
-        ::unsetenv(kPasswordVariable);
     }
 
     static sim::Options Options() {
@@ -91,6 +90,8 @@ class CtlTest : public ::testing::Test {
         return recorder_->rebootCount();
     }
 
+    // The password the commands read; the variable is given back afterwards.
+    ScopedEnv passwordVariable_{kPasswordVariable, std::string(kCtlPassword)};
     std::unique_ptr<sim::Recorder> recorder_;
 };
 
