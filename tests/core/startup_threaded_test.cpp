@@ -7,6 +7,7 @@
 
 #include "core/app_kernel_object.h"
 #include "core/globals.h"
+#include "core/supervision.h"
 #include "platform/sync.h"
 #include "resources/string_table.h"
 #include "support/fakes.h"
@@ -132,6 +133,36 @@ TEST_F(StartupThreaded, ShutdownWaitsForNoStopAnswerOnceTheReceiverIsGone) {
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
         EXPECT_EQ(platform::OpenHandleCount(), handlesBefore);
     }
+}
+
+TEST_F(StartupThreaded, ShutdownDuringAPipelineResetStopsEveryThreadAndReleasesEverything) {
+    // Pipeline workers that only a stop ends: the reset spends 500 ms on each
+    // of the show and compose threads.
+    const Handle never = platform::CreateAutoEvent();
+    const platform::ThreadBody blocks = [never] {
+        platform::WaitOne(never, platform::kInfinite);
+        return 0u;
+    };
+    const ThreadBodies pipeline = {blocks, blocks, blocks, blocks, blocks, {}, {}};
+    options.bodies = pipeline;
+    options.bodies.processControl = [pipeline] { return Process_Control_Thread(pipeline); };
+    options.bodies.messageHandler = blocks;
+    options.login = [] { return true; };
+    ASSERT_TRUE(StartUp(options));
+    AppKernelObject& k = *g_lpAppKernelObject;
+    const Handle oldShow = k.h_ShowImageDataThread;
+    platform::SetEvent(k.h_ResetGetJPEGImageEvent);
+    platform::Sleep(200);  // the reset is stopping the show thread now
+    EXPECT_EQ(k.h_ShowImageDataThread.load(), oldShow);
+
+    const auto start = Clock::now();
+    ExitInstance();
+    // The supervisor's 100 ms, the listed stops and the receiver's 2000 ms.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000 + 400 + 1500));
+    EXPECT_EQ(g_lpAppKernelObject, nullptr);
+    platform::CloseHandle(never);
+    // Every thread joined and every object closed, the rebuilt ones included.
+    EXPECT_EQ(platform::OpenHandleCount(), handlesBefore);
 }
 
 TEST_F(StartupThreaded, FrenchSystemLanguageLoadsTheTranslationBesideTheProgram) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/globals.h"
+#include "platform/clock.h"
 
 namespace travik::test {
 
@@ -23,6 +24,7 @@ void RecordingWindowPort::PostWindowMessage(std::uint32_t id, std::uint32_t wPar
                                             std::uint32_t lParam) {
     std::lock_guard guard(lock_);
     posted_.push_back({id, wParam, lParam});
+    postedTicks_.push_back(platform::GetTickCount());
 }
 void RecordingWindowPort::SetStatusText(const std::string& text) {
     std::lock_guard guard(lock_);
@@ -53,6 +55,10 @@ void RecordingWindowPort::PresentPicture(const PresentedPicture&) {
 std::vector<PostedMessage> RecordingWindowPort::Posted() const {
     std::lock_guard guard(lock_);
     return posted_;
+}
+std::vector<std::uint32_t> RecordingWindowPort::PostedTicks() const {
+    std::lock_guard guard(lock_);
+    return postedTicks_;
 }
 std::vector<std::string> RecordingWindowPort::StatusTexts() const {
     std::lock_guard guard(lock_);

@@ -41,6 +41,8 @@ class RecordingWindowPort : public WindowPort {
     void PresentPicture(const PresentedPicture& picture) override;
 
     std::vector<PostedMessage> Posted() const;
+    // The platform tick count at which each message of Posted() was posted.
+    std::vector<std::uint32_t> PostedTicks() const;
     std::vector<std::string> StatusTexts() const;
     std::vector<std::string> SecondaryTexts() const;
     std::vector<int> AlarmNumbers() const;
@@ -49,6 +51,7 @@ class RecordingWindowPort : public WindowPort {
   private:
     mutable std::mutex lock_;
     std::vector<PostedMessage> posted_;
+    std::vector<std::uint32_t> postedTicks_;
     std::vector<std::string> statusTexts_;
     std::vector<std::string> secondaryTexts_;
     std::vector<int> alarmNumbers_;
