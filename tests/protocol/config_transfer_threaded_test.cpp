@@ -58,17 +58,23 @@ TEST_F(ConfigTransferThreaded, SectionSevenGoesAsHeaderAndFourScrambledBytes) {
 }
 
 TEST_F(ConfigTransferThreaded, ReadUnscramblesAndChecksTheChecksum) {
-    std::vector<std::uint8_t> plain(1360);
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        plain[i] = static_cast<std::uint8_t>(i * 7);
-    }
-    auto scrambled = plain;
-    Scramble(scrambled);
-    auto reply = StatusBytes(0, ComputeCheckSum(scrambled), 1360);
+    // The block on the wire, worked by hand: every byte XOR 0x58, so zeros
+    // become 58 and the marks 01, 12, FF at 0, 700, 1359 become 59, 4A, A7.
+    std::vector<std::uint8_t> scrambled(1360, 0x58);
+    scrambled[0] = 0x59;
+    scrambled[700] = 0x4A;
+    scrambled[1359] = 0xA7;
+    // Words: 677 x 5858 + 5958 + 4A58 + 58A7 = EA9D0F, folded 9DF9,
+    // complement 6206, sent 62 06.
+    auto reply = StatusBytes(0, 0x0662, 1360);
     reply.insert(reply.end(), scrambled.begin(), scrambled.end());
     ScriptedPeer peer({96, {{reply}}});
     Use(peer);
     ASSERT_TRUE(ReadSystemConfig());
+    std::array<std::uint8_t, 1360> plain{};
+    plain[0] = 0x01;
+    plain[700] = 0x12;
+    plain[1359] = 0xFF;
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), kernel().ab_SystemConfig.begin()));
 
     reply[10] ^= 1;  // checksum off by one bit
@@ -137,10 +143,10 @@ TEST_F(ConfigTransferThreaded, FirmwareChunkRefusedThreeTimesThenAcceptedKeepsPr
     EXPECT_EQ(finished.load(), 1);
     EXPECT_EQ(progress, (std::vector<int>{99, 100}));
     const auto got = peer.Received(5);
-    EXPECT_EQ(PayloadText(got[0]),
-              "2;0;1400;" + std::to_string(ComputeCheckSum(std::vector<std::uint8_t>(1400, 'i'))));
-    EXPECT_EQ(PayloadText(got[4]),
-              "2;1;1;" + std::to_string(ComputeCheckSum(std::vector<std::uint8_t>(1, 'i'))));
+    // 700 words 6969 = 1203B1C, folded 3C3C, complement C3C3 = 50115.
+    EXPECT_EQ(PayloadText(got[0]), "2;0;1400;50115");
+    // One byte: word 6900, complement 96FF, low byte first FF96 = 65430.
+    EXPECT_EQ(PayloadText(got[4]), "2;1;1;65430");
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4048});
     platform::StopThread(kernel().h_UpgradeFirmwareThread, 10);
 }
