@@ -230,5 +230,106 @@ TEST_F(ReLoginThreaded, OtherDeviceTypesNeverProbeNorSoundTheAlarm) {
     EXPECT_EQ(platform::WaitOne(k.h_MessageTriggerSemaphore, 0), platform::kWaitTimeout);
 }
 
+TEST_F(ReLoginThreaded, ASuccessfulLoginResumesTheManualRecording) {
+    struct Case {
+        const char* what;
+        bool receiveBroken;  // the stream ended by a socket error: the writer was kept
+        bool diskKnown;      // "Record Path" exists (with far more than 30 MB free)
+        bool openSucceeds;
+        int deleted, opened;
+        std::uint32_t manual;
+        std::vector<std::uint32_t> shown;
+    } cases[] = {
+        {"writer kept across the broken stream", true, true, true, 0, 0, 1, {}},
+        {"a new writer", false, true, true, 1, 1, 1, {}},
+        {"free space not known to be 30 MB", false, false, true, 1, 0, 0, {4068}},
+        {"the new writer can't be opened", false, true, false, 1, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RecordingWindowPort shownWindow;
+        test::RecordingMessageService shownMessages;
+        test::CountingRecordingPort recording;
+        recording.openSucceeds = c.openSucceeds;
+        auto& k = kernel();
+        k.lpMainWindow = &shownWindow;
+        k.lpMessageService = &shownMessages;
+        k.lpRecording = &recording;
+        k.s_RecordPath = c.diskKnown ? dir.path() : dir.File("missing");
+        k.f_ResumeRecording = 1;
+        k.f_ManualRecording = 0;
+        k.f_ReceiveBroken = c.receiveBroken ? 1 : 0;
+        ScriptedPeer peer(Accept());
+        g_Globals.serverPort = peer.port();
+        ASSERT_TRUE(StartReLoginThread(200));
+        ASSERT_EQ(platform::WaitOne(k.h_ReLoginThread, 600000), 0u);
+        platform::StopThread(k.h_ReLoginThread, 0);
+        EXPECT_EQ(recording.manualDeleted.load(), c.deleted);
+        EXPECT_EQ(recording.manualOpened.load(), c.opened);
+        EXPECT_EQ(recording.alarmDeleted.load(), 0);
+        EXPECT_EQ(k.f_ManualRecording.load(), c.manual);
+        EXPECT_EQ(k.f_ResumeRecording.load(), 0u);
+        EXPECT_EQ(k.f_ReceiveBroken.load(), 0u);
+        EXPECT_EQ(shownMessages.Shown(), c.shown);
+        // "RECORD" when the pass starts; "RECORDING" once the recording runs again.
+        std::vector<test::ButtonState> states = {{WindowButton::Record, 0, "RECORD"}};
+        if (c.manual) {
+            states.push_back({WindowButton::Record, 1, "RECORDING"});
+        }
+        EXPECT_EQ(shownWindow.ButtonStates(WindowButton::Record), states);
+        // The stream and the life-time count start also when the recording does not.
+        EXPECT_EQ(platform::WaitOne(k.h_StartToGetJpegImageEvent, 0), 0u);
+        EXPECT_EQ(platform::WaitOne(k.h_TimerEvent, 0), 0u);
+        k.lpMainWindow = &window;
+        k.lpMessageService = &messages;
+        k.lpRecording = nullptr;
+    }
+}
+
+// A gateway that stays down until the test says otherwise.
+class SwitchedProbe : public GatewayProbe {
+  public:
+    int PingAddress(const std::string&) override { return up.load() ? 1 : 0; }
+    std::atomic<bool> up{false};
+};
+
+TEST_F(ReLoginThreaded, AlarmRecordingEndsAtTheStartAndTheAlarmSoundWithTheSuccess) {
+    SwitchedProbe probe;
+    SetGatewayProbe(&probe);
+    test::CountingRecordingPort recording;
+    auto& k = kernel();
+    k.h_AlarmSoundStopEvent = platform::CreateAutoEvent();
+    k.lpRecording = &recording;
+    k.f_AlarmRecording = 1;
+    k.b_AlarmRecordState = 2;
+    k.dw_ConnectionCheckAddress = 0x7F000001;
+    k.w_UserLevel = 0;
+    k.b_DeviceType = kDeviceTypeMpeg2Dvr;
+    k.f_RETREnable = 1;
+    // Level 0 on a device of type 0x84 again: the sound is stopped for those.
+    ScriptedPeer peer({96, {{test::LoginAccepted(0, 0xFFFFFFFF, kDeviceTypeMpeg2Dvr)}}});
+    g_Globals.serverPort = peer.port();
+    ASSERT_TRUE(StartReLoginThread(200));
+
+    // The gateway stays down for 30 s: the mailbox gets code 4 once.
+    ASSERT_EQ(platform::WaitOne(k.h_MessageTriggerSemaphore, 600000), 0u);
+    EXPECT_EQ(k.dw_MessageTriggerCode.load(), 4u);
+    EXPECT_EQ(recording.alarmDeleted.load(), 1);  // ended when the thread started
+    EXPECT_EQ(k.f_AlarmRecording.load(), 0u);
+    EXPECT_EQ(k.b_AlarmRecordState.load(), 0);
+    EXPECT_EQ(platform::WaitOne(k.h_AlarmSoundStopEvent, 0), 0u);
+    k.f_AlarmAudioPlaying = 1;  // what the message thread does for code 4
+    platform::ReleaseSemaphore(k.h_FeedBackMessageTriggerSemaphore, 1);
+
+    probe.up = true;  // the next pass logs in
+    ASSERT_EQ(platform::WaitOne(k.h_MessageTriggerSemaphore, 600000), 0u);
+    EXPECT_EQ(k.dw_MessageTriggerCode.load(), 5u);
+    platform::ReleaseSemaphore(k.h_FeedBackMessageTriggerSemaphore, 1);
+    ASSERT_EQ(platform::WaitOne(k.h_ReLoginThread, 600000), 0u);
+    EXPECT_EQ(Codes().back(), kStatusConnected);
+    k.lpRecording = nullptr;
+    platform::CloseAndClear(k.h_AlarmSoundStopEvent);
+}
+
 }  // namespace
 }  // namespace travik::session

@@ -46,7 +46,21 @@ std::vector<int> RecordingWindowPort::AlarmNumbers() const {
     std::lock_guard guard(lock_);
     return alarmNumbers_;
 }
-void RecordingWindowPort::SetButtonState(WindowButton, int, const std::optional<std::string>&) {}
+void RecordingWindowPort::SetButtonState(WindowButton button, int state,
+                                         const std::optional<std::string>& toolTip) {
+    std::lock_guard guard(lock_);
+    buttonStates_.push_back({button, state, toolTip.value_or("")});
+}
+std::vector<ButtonState> RecordingWindowPort::ButtonStates(WindowButton button) const {
+    std::lock_guard guard(lock_);
+    std::vector<ButtonState> found;
+    for (const auto& b : buttonStates_) {
+        if (b.button == button) {
+            found.push_back(b);
+        }
+    }
+    return found;
+}
 void RecordingWindowPort::RefreshLayout() {}
 void RecordingWindowPort::PresentPicture(const PresentedPicture&) {
     std::lock_guard guard(lock_);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -22,6 +23,13 @@ class RecordingMessageService : public MessageService {
   private:
     mutable std::mutex lock_;
     std::vector<std::uint32_t> shown_;
+};
+
+struct ButtonState {
+    WindowButton button;
+    int state;
+    std::string toolTip;  // empty when none was given
+    bool operator==(const ButtonState&) const = default;
 };
 
 struct PostedMessage {
@@ -44,6 +52,8 @@ class RecordingWindowPort : public WindowPort {
     // The platform tick count at which each message of Posted() was posted.
     std::vector<std::uint32_t> PostedTicks() const;
     std::vector<std::string> StatusTexts() const;
+    // The states set for `button`, in order.
+    std::vector<ButtonState> ButtonStates(WindowButton button) const;
     std::vector<std::string> SecondaryTexts() const;
     std::vector<int> AlarmNumbers() const;
     int presentedCount() const;
@@ -55,7 +65,25 @@ class RecordingWindowPort : public WindowPort {
     std::vector<std::string> statusTexts_;
     std::vector<std::string> secondaryTexts_;
     std::vector<int> alarmNumbers_;
+    std::vector<ButtonState> buttonStates_;
     int presented_ = 0;
+};
+
+// The capture side as the engine sees it: each call counted; opening a new
+// manual writer works unless told otherwise.
+class CountingRecordingPort : public RecordingPort {
+  public:
+    void DeleteManualWriter() override { ++manualDeleted; }
+    bool OpenNewManualWriter() override {
+        ++manualOpened;
+        return openSucceeds.load();
+    }
+    void DeleteAlarmWriter() override { ++alarmDeleted; }
+
+    std::atomic<int> manualDeleted{0};
+    std::atomic<int> manualOpened{0};
+    std::atomic<int> alarmDeleted{0};
+    std::atomic<bool> openSucceeds{true};
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.

@@ -193,5 +193,49 @@ TEST_F(PresentationThreaded, APresentationThatOutlastsAResetDoesNotSignalTheNewF
     }
 }
 
+TEST_F(PresentationThreaded, ReLoginCodeResetsThePipelineAndLeavesTheRecordingToResume) {
+    platform::ScopedTimeScale fast(0.01);  // the 3000 ms wait for the reset's answer
+    auto& k = kernel();
+    test::CountingRecordingPort recording;
+    k.lpRecording = &recording;
+    Presenter presenter;
+    StartThreads(presenter);
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "reset answered" : "reset nobody answers");
+        test::RecordingWindowPort shown;
+        k.lpMainWindow = &shown;
+        k.f_ManualRecording = 1;
+        k.f_ResumeRecording = 0;
+        recording.manualDeleted = 0;
+        // Process_Control_Thread's side of the hand-shake, when it answers.
+        std::atomic<Handle> supervisor{platform::CreateThread(
+            [&k, answered] {
+                if (platform::WaitOne(k.h_ResetGetJPEGImageEvent, 500000) == 0 && answered) {
+                    platform::SetEvent(k.h_FeedBackForResetEvent);
+                }
+                return 0u;
+            },
+            1000)};
+        PostWindowMessage(kMailboxReLogin);
+        // Served once the mailbox is free again.
+        ASSERT_EQ(platform::WaitOne(k.h_FeedBackMessageTriggerSemaphore, 500000), 0u);
+        platform::ReleaseSemaphore(k.h_FeedBackMessageTriggerSemaphore, 1);
+        platform::StopThread(supervisor, 0);
+        // The writer goes only with an answered reset; the recording is resumed either way.
+        EXPECT_EQ(recording.manualDeleted.load(), answered ? 1 : 0);
+        EXPECT_EQ(k.f_ResumeRecording.load(), 1u);
+        const std::vector<test::ButtonState> connected = {{WindowButton::Connect, 1, ""}};
+        EXPECT_EQ(shown.ButtonStates(WindowButton::Connect),
+                  answered ? connected : std::vector<test::ButtonState>());
+        const auto record = shown.ButtonStates(WindowButton::Record);
+        ASSERT_FALSE(record.empty());
+        EXPECT_EQ(record.front(), (test::ButtonState{WindowButton::Record, 0, "RECORD"}));
+        EXPECT_NE(k.h_ReLoginThread.load(), platform::kNoHandle);  // a re-login runs
+        platform::StopThread(k.h_ReLoginThread, 0);
+        k.lpMainWindow = &window;
+    }
+    k.lpRecording = nullptr;
+}
+
 }  // namespace
 }  // namespace travik::video
