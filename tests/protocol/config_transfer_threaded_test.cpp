@@ -84,6 +84,21 @@ TEST_F(ConfigTransferThreaded, ReadUnscramblesAndChecksTheChecksum) {
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4029});
 }
 
+TEST_F(ConfigTransferThreaded, AReplyShorterThanTheBlockIsRefusedAndLeavesTheBlockAlone) {
+    auto& block = kernel().ab_SystemConfig;
+    block.fill(0x33);  // what an earlier read left
+    // 100 bytes of zeros on the wire: 100 x 58 scrambled; 50 words 5858 =
+    // 114130, folded 4141, complement BEBE.
+    auto reply = StatusBytes(0, 0xBEBE, 100);
+    reply.insert(reply.end(), 100, 0x58);
+    ScriptedPeer peer({96, {{reply}}});
+    Use(peer);
+    EXPECT_FALSE(ReadSystemConfig());
+    for (const std::uint8_t b : block) {
+        ASSERT_EQ(b, 0x33);  // neither half new nor half stale
+    }
+}
+
 TEST_F(ConfigTransferThreaded, ApplySendsMarkedSectionsInOrderThenRebootsOnTheOldPort) {
     ScriptedPeer peer(ScriptedPeer::PerConnection{}, {Accept(96 + 16), Accept(96 + 12),
                                                       Accept(96 + 4), Accept(96 + 16), Accept(96)});
@@ -149,6 +164,58 @@ TEST_F(ConfigTransferThreaded, FirmwareChunkRefusedThreeTimesThenAcceptedKeepsPr
     EXPECT_EQ(PayloadText(got[4]), "2;1;1;65430");
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4048});
     platform::StopThread(kernel().h_UpgradeFirmwareThread, 10);
+}
+
+TEST_F(ConfigTransferThreaded, FirmwareChunkRefusedTenTimesGivesUpWith4077) {
+    platform::ScopedTimeScale fast(0.01);
+    kernel().s_FirmwareVersion = "1.0.4.1";
+    ScriptedPeer peer(Refuse(96 + 1400), 11);
+    Use(peer);
+    std::vector<int> progress;
+    std::atomic<int> finished{-1};
+    ASSERT_TRUE(StartFirmwareUpgrade(
+        FirmwareFile(dir.path(), 2800),
+        {[&](int p) { progress.push_back(p); }, [&](bool ok) { finished = ok ? 1 : 0; }}));
+    ASSERT_EQ(platform::WaitOne(kernel().h_UpgradeFirmwareThread, 100000), 0u);
+    std::uint32_t code = 0;
+    ASSERT_TRUE(platform::GetThreadExitCode(kernel().h_UpgradeFirmwareThread, &code));
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(finished.load(), 0);
+    EXPECT_EQ(progress, std::vector<int>{0});
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4077});
+    // Ten tries of chunk 0, none of chunk 1.
+    const auto got = peer.Received(10);
+    ASSERT_EQ(got.size(), 10u);
+    for (const auto& packet : got) {
+        EXPECT_EQ(PayloadText(packet).substr(0, 9), "2;0;1400;");
+    }
+    platform::StopThread(kernel().h_UpgradeFirmwareThread, 10);
+}
+
+TEST_F(ConfigTransferThreaded, CancelledFirmwareUploadStopsAndSendsTheCancelChunk) {
+    kernel().s_FirmwareVersion = "1.0.4.1";
+    // The first chunk waits for an answer that never comes; the cancel chunk is accepted.
+    ScriptedPeer peer(ScriptedPeer::PerConnection{},
+                      {PeerScript{96 + 1400, {}, false}, Accept(96 + 1400)});
+    Use(peer);
+    std::atomic<int> finished{-1};
+    ASSERT_TRUE(StartFirmwareUpgrade(FirmwareFile(dir.path(), 3 * 1400),
+                                     {{}, [&](bool ok) { finished = ok ? 1 : 0; }}));
+    ASSERT_EQ(peer.Received(1).size(), 1u);  // the upload waits on chunk 0
+    const auto start = std::chrono::steady_clock::now();
+    CancelFirmwareUpgrade();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(kernel().h_UpgradeFirmwareThread.load(), platform::kNoHandle);
+    EXPECT_EQ(finished.load(), -1);  // stopped, not finished
+    const auto got = peer.Received(2);
+    ASSERT_EQ(got.size(), 2u);
+    // Chunk number = count + 1, 1400 bytes of filler (zeros: 700 words of 0,
+    // complement FFFF = 65535).
+    EXPECT_EQ(PayloadText(got[1]), "3;4;1400;65535");
+    ASSERT_EQ(got[1].size(), 96u + 1400u);
+    EXPECT_TRUE(
+        std::all_of(got[1].begin() + 96, got[1].end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(ConfigTransferThreaded, FirmwareOfExactlyOneChunkAndTheRefusedFiles) {

@@ -169,6 +169,21 @@ TEST_F(ReceiverThreaded, RefusedConnectionAsksForReLoginBeforeStreaming) {
     ExpectFlagsCleared();
 }
 
+TEST_F(ReceiverThreaded, AStopEndsTheTenSecondReceiveOnASilentConnectionAtOnce) {
+    ScriptedPeer silent({96, {}, false});
+    Use(silent.port());
+    StartReceiver();
+    ASSERT_TRUE(Streaming());
+    ASSERT_EQ(silent.Received(1).size(), 1u);
+    platform::Sleep(50);  // in the receive now
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::StopThread(kernel().h_GetJpegImageThread, 30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(30 + 500));
+    EXPECT_EQ(kernel().h_GetJpegImageThread.load(), platform::kNoHandle);
+    // Stopped, not failed: no re-login is asked for.
+    EXPECT_EQ(MailboxCode(), std::nullopt);
+}
+
 TEST_F(ReceiverThreaded, StopRequestIsAnsweredWithTheFeedbackEvent) {
     // A buffer at a time with pauses, so the request is seen between buffers.
     std::vector<ScriptStep> steps;
