@@ -184,6 +184,23 @@ TEST_F(ReceiverThreaded, AStopEndsTheTenSecondReceiveOnASilentConnectionAtOnce) 
     EXPECT_EQ(MailboxCode(), std::nullopt);
 }
 
+TEST_F(ReceiverThreaded, AFilledBufferTheRingCannotTakeEndsTheStreamWithAReLogin) {
+    // The assembler side already counts every buffer filled: one more
+    // would be lost and leave the assembler a buffer behind for good.
+    AppKernelObject& k = kernel();
+    platform::CloseAndClear(k.h_SocketBufferFilledSemaphore);
+    k.h_SocketBufferFilledSemaphore = platform::CreateSemaphore(1, 1);
+    ScriptedPeer peer({96, {{Pattern(kSlot)}}, false});
+    Use(peer.port());
+    StartReceiver();
+    ASSERT_TRUE(Streaming());
+    EXPECT_EQ(ReceiverExit(), 1u);
+    EXPECT_EQ(MailboxCode(), 1u);
+    EXPECT_EQ(Count(k.h_SocketBufferFilledSemaphore), 1);  // still only the old one
+    ExpectFlagsCleared();
+    platform::ReleaseSemaphore(k.h_FeedBackMessageTriggerSemaphore, 1);
+}
+
 TEST_F(ReceiverThreaded, StopRequestIsAnsweredWithTheFeedbackEvent) {
     // A buffer at a time with pauses, so the request is seen between buffers.
     std::vector<ScriptStep> steps;
