@@ -114,16 +114,7 @@ class Program {
 // A recorder's discovery port that takes the search and never answers.
 class SilentDevice {
   public:
-    SilentDevice() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t size = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
-    }
+    SilentDevice() : fd_(BindLoopback(SOCK_DGRAM, port_)) {}
     ~SilentDevice() { ::close(fd_); }
     SilentDevice(const SilentDevice&) = delete;
     SilentDevice& operator=(const SilentDevice&) = delete;
@@ -135,8 +126,8 @@ class SilentDevice {
     }
 
   private:
-    int fd_ = -1;
     std::uint16_t port_ = 0;
+    int fd_ = -1;
 };
 
 enum class Waits {

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/host_lookup.h"
 #include "platform/sync.h"
+#include "support/free_port.h"
 
 namespace travik::protocol {
 namespace {
@@ -26,17 +27,13 @@ using Clock = std::chrono::steady_clock;
 // swallows packets does.
 class SwallowingListener {
   public:
-    SwallowingListener() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    SwallowingListener() : listener_(test::BindLoopback(SOCK_STREAM, port_)) {
+        ::listen(listener_, 0);
+        // One established connection fills a queue of length 0.
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 0);
-        socklen_t size = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
-        // One established connection fills a queue of length 0.
+        a.sin_port = htons(port_);
         filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         filled_ = ::connect(filler_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
@@ -51,9 +48,9 @@ class SwallowingListener {
     bool filled() const { return filled_; }
 
   private:
+    std::uint16_t port_ = 0;
     int listener_ = -1;
     int filler_ = -1;
-    std::uint16_t port_ = 0;
     bool filled_ = false;
 };
 

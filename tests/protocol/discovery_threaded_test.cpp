@@ -25,15 +25,7 @@ class Responder {
         : Responder(AsDatagrams(answers)) {}
     // Answers of any length.
     explicit Responder(std::vector<std::vector<std::uint8_t>> answers)
-        : answers_(std::move(answers)) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t size = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
+        : answers_(std::move(answers)), fd_(test::BindLoopback(SOCK_DGRAM, port_)) {
         thread_ = std::thread([this] { Serve(); });
     }
     ~Responder() {
@@ -84,8 +76,8 @@ class Responder {
     }
 
     std::vector<std::vector<std::uint8_t>> answers_;
-    int fd_ = -1;
     std::uint16_t port_ = 0;
+    int fd_ = -1;
     std::atomic<bool> stop_{false};
     std::mutex lock_;
     std::vector<std::vector<std::uint8_t>> requests_;

@@ -14,6 +14,31 @@
 
 namespace travik::test {
 
+// A socket of `type` (SOCK_STREAM, SOCK_DGRAM) bound to 127.0.0.1 and a port
+// the system picks, which `port` receives; -1 when that fails. With
+// `reuseAddress` other sockets that ask for it may bind the port too.
+inline int BindLoopback(int type, std::uint16_t& port, bool reuseAddress = false) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    if (reuseAddress) {
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 // Holds a port on 127.0.0.1 for the life of the object.
 //
 // TCP: a bound socket that never listens, so connecting to the port is
@@ -28,20 +53,11 @@ class ReservedPort {
   public:
     enum Kind { kTcp, kUdp };
 
-    explicit ReservedPort(Kind kind) {
-        fd_ = ::socket(AF_INET, (kind == kTcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
-            Close();
+    explicit ReservedPort(Kind kind)
+        : fd_(BindLoopback(kind == kTcp ? SOCK_STREAM : SOCK_DGRAM, port_, true)) {
+        if (fd_ < 0) {
             throw std::runtime_error("no port to reserve");
         }
-        port_ = ntohs(a.sin_port);
         if (kind == kUdp) {
             // 127.0.0.3 port 9 sends nothing here.
             sockaddr_in silent{};
@@ -51,22 +67,15 @@ class ReservedPort {
             ::connect(fd_, reinterpret_cast<sockaddr*>(&silent), sizeof silent);
         }
     }
-    ~ReservedPort() { Close(); }
+    ~ReservedPort() { ::close(fd_); }
     ReservedPort(const ReservedPort&) = delete;
     ReservedPort& operator=(const ReservedPort&) = delete;
 
     std::uint16_t port() const { return port_; }
 
   private:
-    void Close() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-    int fd_ = -1;
     std::uint16_t port_ = 0;
+    int fd_ = -1;
 };
 
 }  // namespace travik::test
