@@ -59,7 +59,11 @@ class CtlTest : public ::testing::Test {
     static sim::Options Options() {
         auto o = LoopbackOptions(kCtlUser, kCtlPassword);
         o.maxUsers = 10;
-        o.sessionGrace = std::chrono::milliseconds(300);
+        // A login's session lives this long without a stream: short, so that
+        // the logins of one test do not pile up past ten, but long enough for
+        // watch to open its stream after the login under a sanitizer (300 ms
+        // was not).
+        o.sessionGrace = std::chrono::milliseconds(2000);
         o.cycleLength = 4;
         return o;
     }
