@@ -240,6 +240,9 @@ class Flood {
 };
 
 TEST_F(DiscoveryThreaded, AFloodOfAnswersEndsWithTheSearchWindowAndFillsTheListToItsCapacity) {
+    // The window lasts 2 s of real time: several times what even a
+    // sanitizer build needs to take in more answers than the list holds.
+    platform::ScopedTimeScale slower(0.2);
     Responder r(std::vector<DiscoveryBytes>{});
     Use(r);
     Flood flood;
