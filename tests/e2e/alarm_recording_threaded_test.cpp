@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -207,7 +208,11 @@ TEST_F(AlarmRecordingEndToEnd, AnAlarmOfTheScheduleBecomesAVerifiedAlarmFile) {
     const std::string video = dir.path() + "alarm.mkv";
     EXPECT_EQ(vsrtool::Run({"export", *file, "-o", video}, out, err), vsrtool::kExitOk)
         << err.str();
-    EXPECT_EQ(vsrtool::Run({"check-export", video}, out, err), vsrtool::kExitOk) << out.str();
+    // The record file stays in the records folder, away from the export.
+    const std::string records = std::filesystem::path(*file).parent_path().string();
+    EXPECT_EQ(vsrtool::Run({"check-export", video, "--sources", records}, out, err),
+              vsrtool::kExitOk)
+        << out.str();
     if (test::HaveProgram("ffprobe")) {
         // Every picture decodes as a player decodes it.
         const auto probe =
