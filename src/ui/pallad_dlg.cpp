@@ -123,10 +123,6 @@ CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
     picture_->SetPictureArrived([this] { OnPictureArrived(); });
     CreateControls();
     LoadControlImages();
-    for (int layout = 0; layout < kLayoutCount; ++layout) {
-        backgrounds_[layout][0] = LoadSkinImage(CompactBackgroundName(layout));
-        backgrounds_[layout][1] = LoadSkinImage(ExtendedBackgroundName(layout));
-    }
 
     // Step 7: the panel, everything in place, title and tool tip.
     remote_.LoadCommandFile(k.s_ModuleDirectory + remote::kCtrlFileName);
@@ -368,6 +364,13 @@ void CPalladDlg::ApplyLayout(int layout) {
 }
 
 void CPalladDlg::LoadPanelImages() {
+    // Only the layout in use keeps its backgrounds (at twice the density they
+    // are some megabytes each).
+    if (backgroundLayout_ != layout_) {
+        backgrounds_[0] = LoadSkinImageForScreen(CompactBackgroundName(layout_));
+        backgrounds_[1] = LoadSkinImageForScreen(ExtendedBackgroundName(layout_));
+        backgroundLayout_ = layout_;
+    }
     const int style = panelStyle();
     const bool turbo = remote_.turbo();
     if (style != loadedStyle_ || layout_ != loadedLayout_ || turbo != loadedTurbo_) {
@@ -543,7 +546,7 @@ void CPalladDlg::paintEvent(QPaintEvent*) {
     }
     const AppKernelObject& k = Kernel();
     const LayoutGeometry& g = kLayouts[layout_];
-    const QImage& background = backgrounds_[layout_][panelOpen_ ? 1 : 0];
+    const QImage& background = backgrounds_[panelOpen_ ? 1 : 0];
     const PixelRect& backgroundRect = panelOpen_ ? g.extendedWindow : g.compactBackground;
     if (!background.isNull()) {
         p.drawImage(ToQRect(backgroundRect), background);

@@ -196,7 +196,8 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     std::unique_ptr<RemotePanel> panel_;
     PictureView* picture_ = nullptr;
     StatusStripPainter strip_;
-    std::array<std::array<QImage, 2>, kLayoutCount> backgrounds_;  // compact, extended
+    std::array<QImage, 2> backgrounds_;  // compact, extended, of backgroundLayout_
+    int backgroundLayout_ = -1;
 
     QTimer animationTimer_;
     QTimer staleTimer_;

@@ -34,10 +34,10 @@ QRect ToQRect(const PixelRect& r) {
 }  // namespace
 
 StatusStripPainter::StatusStripPainter()
-    : vgaStrip_(LoadSkinImage(StatusStripName(0))),
-      qvgaStrip_(LoadSkinImage(StatusStripName(1))),
-      onlineIcon_(LoadSkinImage(kOnlineUserIcon)),
-      alarmIcon_(LoadSkinImage(kAlarmIcon)) {}
+    : vgaStrip_(LoadSkinImageForScreen(StatusStripName(0))),
+      qvgaStrip_(LoadSkinImageForScreen(StatusStripName(1))),
+      onlineIcon_(LoadSkinImageForScreen(kOnlineUserIcon)),
+      alarmIcon_(LoadSkinImageForScreen(kAlarmIcon)) {}
 
 QFont StatusStripPainter::StatusFont() {
     QFont font(QStringLiteral("Arial"));
