@@ -184,6 +184,7 @@ constexpr std::array kEnglish = {
     StringEntry{6156, "Select"},
     StringEntry{6157, "Leave PTZ mode"},
     StringEntry{6158, "Cancel"},
+    StringEntry{6200, "Destination Path"},
     StringEntry{8000, "EXIT"},
     StringEntry{8001, "APPLY"},
     StringEntry{8002, "REBOOT"},
