@@ -2,12 +2,16 @@
 // login loop through the login and progress dialogs), the workers, the viewer
 // window, and the real shutdown.
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "dialogs/login_dialog.h"
 #include "ui/app_style.h"
+#include "ui/pallad_dlg.h"
+#include "ui/picture_view.h"
 #include "ui/quit_on_signal.h"
 #include "ui/viewer_program.h"
 
@@ -40,14 +44,32 @@ int main(int argc, char** argv) {
         };
     }
     // TRAVIK_PRINT_STATUS=1 prints each status line (headless runs).
-    if (EnvSet("TRAVIK_PRINT_STATUS")) {
-        options.windowCreated = [](ui::CPalladDlg& window) {
-            window.SetStatusObserver([](const QString& line) {
-                if (!line.isEmpty()) {
-                    std::printf("%s\n", qPrintable(QString(line).replace('\n', ' ')));
-                    std::fflush(stdout);
-                }
-            });
+    const bool printStatus = EnvSet("TRAVIK_PRINT_STATUS");
+    // TRAVIK_PAINT_TRACE=FILE writes the monotonic clock in nanoseconds each
+    // time a new picture has been painted (the viewer benchmark).
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> paintTrace(nullptr, &std::fclose);
+    if (EnvSet("TRAVIK_PAINT_TRACE")) {
+        paintTrace.reset(std::fopen(std::getenv("TRAVIK_PAINT_TRACE"), "w"));
+    }
+    if (printStatus || paintTrace) {
+        options.windowCreated = [printStatus, trace = paintTrace.get()](ui::CPalladDlg& window) {
+            if (printStatus) {
+                window.SetStatusObserver([](const QString& line) {
+                    if (!line.isEmpty()) {
+                        std::printf("%s\n", qPrintable(QString(line).replace('\n', ' ')));
+                        std::fflush(stdout);
+                    }
+                });
+            }
+            if (trace != nullptr) {
+                window.picture()->SetPicturePainted([trace] {
+                    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                    std::fprintf(
+                        trace, "%lld\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                });
+            }
         };
     }
 

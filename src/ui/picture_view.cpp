@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <cstddef>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace travik::ui {
 namespace {
 
@@ -13,11 +17,45 @@ constexpr int kStaleDimAlpha = 150;
 
 }  // namespace
 
-void ConvertRowToRgb32(const std::uint8_t* bgr, std::uint32_t* out, int width) {
-    for (int x = 0; x < width; ++x, bgr += 3) {
+namespace {
+
+void ConvertPixels(const std::uint8_t* bgr, std::uint32_t* out, int from, int width) {
+    bgr += static_cast<std::ptrdiff_t>(from) * 3;
+    for (int x = from; x < width; ++x, bgr += 3) {
         out[x] = 0xFF000000u | (std::uint32_t{bgr[2]} << 16) | (std::uint32_t{bgr[1]} << 8) |
                  std::uint32_t{bgr[0]};
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step with one byte shuffle: the row conversion was the
+// largest part of the live view's CPU. A 16-byte load holds 4 pixels and
+// 4 bytes more, so the vector steps stop where those would pass the row.
+__attribute__((target("ssse3"))) void ConvertRowSsse3(const std::uint8_t* bgr, std::uint32_t* out,
+                                                      int width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + x * 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_shuffle_epi8(in, spread), opaque));
+    }
+    ConvertPixels(bgr, out, x, width);
+}
+#endif
+
+}  // namespace
+
+void ConvertRowToRgb32(const std::uint8_t* bgr, std::uint32_t* out, int width) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        ConvertRowSsse3(bgr, out, width);
+        return;
+    }
+#endif
+    ConvertPixels(bgr, out, 0, width);
 }
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
@@ -69,6 +107,7 @@ void PictureView::Arrived() {
         std::swap(newest_, painting_);
         fresh_ = false;
     }
+    unpainted_ = true;
     if (arrived_) {
         arrived_();
     }
@@ -104,6 +143,12 @@ void PictureView::paintEvent(QPaintEvent*) {
     p.drawImage(target, image);
     if (stale_) {
         p.fillRect(target, QColor(0, 0, 0, kStaleDimAlpha));
+    }
+    if (unpainted_) {
+        unpainted_ = false;
+        if (painted_) {
+            painted_();
+        }
     }
 }
 

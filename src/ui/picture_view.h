@@ -34,6 +34,9 @@ class PictureView : public QWidget {
 
     // GUI thread: called once per batch of new pictures, before the paint.
     void SetPictureArrived(std::function<void()> arrived) { arrived_ = std::move(arrived); }
+    // GUI thread: called when a new picture has been painted (the delay
+    // benchmark stamps it).
+    void SetPicturePainted(std::function<void()> painted) { painted_ = std::move(painted); }
 
     // GUI thread.
     void SetStale(bool stale);
@@ -68,6 +71,8 @@ class PictureView : public QWidget {
     std::atomic<bool> paintAsked_{false};
     std::atomic<std::uint64_t> presented_{0};
     std::function<void()> arrived_;
+    std::function<void()> painted_;
+    bool unpainted_ = false;  // GUI thread: the buffer taken last is not painted yet
     bool stale_ = false;
 };
 
