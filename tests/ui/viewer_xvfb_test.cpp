@@ -257,6 +257,34 @@ TEST_F(ViewerEndToEnd, NtscLayoutsAGuestAndAnAlarm) {
     EXPECT_TRUE(ran);
 }
 
+// Each channel brings the panel of its own device: a sixteen-channel
+// recorder on channel 1, a PTZ camera on channel 2.
+TEST_F(ViewerEndToEnd, EachChannelShowsThePanelOfItsDevice) {
+    sim::Options o = Recorder('N');
+    o.channel1Device = 6;  // "16CH DMR"
+    o.channel2Device = 8;  // "PTZ"
+    StartRecorder(std::move(o));
+    bool ran = false;
+    RunProgram(2, [&](CPalladDlg& w) {
+        ran = true;
+        ASSERT_EQ(w.layout(), 1);
+        ASSERT_TRUE(WaitForPictures(w, 5));
+        w.OnCommand(CPalladDlg::kIdOpenPanel);
+        ASSERT_TRUE(w.panelOpen());
+        // Keys 1 to 16 on the recorder's panel, none of the camera's.
+        EXPECT_TRUE(w.PanelKey(15)->isVisible());
+        EXPECT_FALSE(w.PanelKey(62)->isVisible());
+        ExpectLivePicture(w, Shot(w, "viewer-N_QVGA-extended-16CH_DMR"));
+
+        QTest::mouseClick(w.Control(CPalladDlg::kIdChannel2), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return w.PanelKey(62)->isVisible(); }, 5000));
+        EXPECT_FALSE(w.PanelKey(18)->isVisible()) << "the recorder's keys stay on channel 1";
+        ASSERT_TRUE(WaitForPictures(w, 3));
+        ExpectLivePicture(w, Shot(w, "viewer-N_QVGA-extended-PTZ"));
+    });
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(ViewerEndToEnd, NtscVgaWithAnAlarmShowsTheAlarmCount) {
     sim::Options o = Recorder('N');
     o.alarm = true;
