@@ -24,6 +24,16 @@ std::vector<std::uint8_t> Picture24() {
     return p;
 }
 
+// Draws `image` 1:1 into the picture rectangle of a window-sized surface.
+void DrawOnWindow(benchmark::State& state, const QImage& image) {
+    QImage surface(kW + 18, kH + 200, QImage::Format_RGB32);
+    QPainter p(&surface);
+    for (auto _ : state) {
+        p.drawImage(QRect(9, 84, kW, kH), image);
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+
 // The viewer's own row conversion into 32-bit pixels.
 void BM_ConvertRows(benchmark::State& state) {
     const auto src = Picture24();
@@ -55,27 +65,15 @@ void BM_DrawRgb32(benchmark::State& state) {
     for (int y = 0; y < kH; ++y) {
         travik::ui::ConvertRowToRgb32(src.data() + y * kW * 3, rows.data() + y * kW, kW);
     }
-    const QImage image(reinterpret_cast<const uchar*>(rows.data()), kW, kH, kW * 4,
-                       QImage::Format_RGB32);
-    QImage surface(kW + 18, kH + 200, QImage::Format_RGB32);
-    QPainter p(&surface);
-    for (auto _ : state) {
-        p.drawImage(QRect(9, 84, kW, kH), image);
-        benchmark::DoNotOptimize(surface.constBits());
-    }
+    DrawOnWindow(state, QImage(reinterpret_cast<const uchar*>(rows.data()), kW, kH, kW * 4,
+                               QImage::Format_RGB32));
 }
 BENCHMARK(BM_DrawRgb32)->MeasureProcessCPUTime();
 
 // The paint given the 24-bit rows: Qt converts while drawing.
 void BM_DrawBgr888(benchmark::State& state) {
     const auto src = Picture24();
-    const QImage image(src.data(), kW, kH, kW * 3, QImage::Format_BGR888);
-    QImage surface(kW + 18, kH + 200, QImage::Format_RGB32);
-    QPainter p(&surface);
-    for (auto _ : state) {
-        p.drawImage(QRect(9, 84, kW, kH), image);
-        benchmark::DoNotOptimize(surface.constBits());
-    }
+    DrawOnWindow(state, QImage(src.data(), kW, kH, kW * 3, QImage::Format_BGR888));
 }
 BENCHMARK(BM_DrawBgr888)->MeasureProcessCPUTime();
 
