@@ -1,5 +1,5 @@
 // skin-gen: draws every bitmap of the program's "BMP" folder from the
-// manifest, as 24-bit BMP files.
+// manifest, as 24-bit BMP files, each also at twice the size ("@2x").
 //
 //   skin-gen OUTDIR [--fonts DIR] [--preview DIR] [--list]
 //
@@ -63,12 +63,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
+        // Every picture also at twice the size, for screens of twice the
+        // density ("name@2x.bmp").
         for (const auto& e : manifest) {
-            const QImage image = travik::skin::Render(e);
-            const QString path = QString::fromStdString(out + "/" + e.file);
-            if (!image.save(path, "BMP")) {
-                std::fprintf(stderr, "skin-gen: cannot write %s\n", qPrintable(path));
-                return 1;
+            for (int scale : {1, 2}) {
+                const QImage image = travik::skin::Render(e, scale);
+                const QString path =
+                    QString::fromStdString(out + "/" + travik::skin::ScaledFileName(e.file, scale));
+                if (!image.save(path, "BMP")) {
+                    std::fprintf(stderr, "skin-gen: cannot write %s\n", qPrintable(path));
+                    return 1;
+                }
             }
         }
         if (!preview.empty() && !travik::skin::WritePreviews(out, preview)) {
