@@ -108,7 +108,8 @@ ProgramCopyResult CopyProgram(const std::string& sourceDirectory, const std::str
             result.status = ProgramCopyResult::Status::Cancelled;
             return result;
         }
-        const bool userFile = files[i] == kSettingsFileName || files[i] == kAddressBookFileName;
+        const bool userFile =
+            files[i] == kSettingsFileName || files[i] == session::kAddressBookFileName;
         const fs::path from = userFile && !userFilesDirectory.empty()
                                   ? fs::path(userFilesDirectory) / files[i]
                                   : source / files[i];

@@ -102,7 +102,7 @@ std::string UserFilesDirectory(const std::string& programDirectory) {
     } else {
         return programDirectory;
     }
-    const std::string own = base + "/travik";
+    const std::string own = (std::filesystem::path(base) / "travik").lexically_normal().string();
     std::error_code error;
     std::filesystem::create_directories(base, error);
     // Settings hold the last server and user name: the folder is the user's alone.

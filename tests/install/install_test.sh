@@ -61,4 +61,22 @@ for file in Setting.ini IPRecord.dat; do
 done
 [ "$(stat -c %a "$home/.config/travik")" = 700 ] || fail "the user's folder is open to others"
 grep -q '^ServerPort=' "$home/.config/travik/Setting.ini" || fail "the settings were not filled in"
-echo "PASS: installed under $root/dest, the user's files in \$XDG_CONFIG_HOME/travik"
+
+# The Debian package of the same build: unpacked into a folder of its own, its
+# program starts, and it depends on the libraries it links.
+cpack -G DEB -B "$root/package" --config "$build/CPackConfig.cmake" >"$root/cpack.log" 2>&1 ||
+    fail "cpack: $(tail -5 "$root/cpack.log")"
+deb=$(ls "$root"/package/travik_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6widgets6 libturbojpeg0 qt6-qpa-plugins fonts-dejavu-core; do
+    [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
+done
+unpacked=$root/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+desktop-file-validate "$unpacked"/usr/share/applications/*.desktop ||
+    fail "a packaged desktop entry does not validate"
+output=$(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen TRAVIK_REPORT_LOGIN_SHOWN=exit \
+    timeout 60 "$unpacked/usr/bin/travik" 2>&1) || true
+echo "$output" | grep -qx 'login-dialog-shown' || fail "the packaged program did not start: $output"
+echo "PASS: installed, and unpacked from the package; the user's files in \$XDG_CONFIG_HOME/travik"
