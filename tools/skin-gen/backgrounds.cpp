@@ -167,9 +167,12 @@ void PaintLogo(QImage& image) {
              1.2);
 }
 
-void PaintApplicationIcon(QImage& image) {
-    QPainter p(&image);
-    const QRectF r(0, 0, Width(image), Height(image));
+namespace {
+
+// The icon's tile and lens drawn on its 32-pixel grid; `player` replaces the
+// lens with a play mark (the record player and its files).
+void DrawIcon(QPainter& p, bool player) {
+    const QRectF r(0, 0, ui::kApplicationIconSize.width, ui::kApplicationIconSize.height);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient tile(r.topLeft(), r.bottomLeft());
     tile.setColorAt(0, QColor(0x2F, 0x36, 0x3F));
@@ -179,7 +182,33 @@ void PaintApplicationIcon(QImage& image) {
     p.fillPath(shape, tile);
     p.setPen(QPen(Qc(pal::kEdgeLight), 1));
     p.drawPath(shape);
-    DrawLensMark(p, r.center(), 11, Qc(pal::kAccent), QColor(0x0B, 0x2A, 0x4A));
+    if (!player) {
+        DrawLensMark(p, r.center(), 11, Qc(pal::kAccent), QColor(0x0B, 0x2A, 0x4A));
+        return;
+    }
+    QPainterPath play;
+    play.moveTo(11.5, 8);
+    play.lineTo(24, 16);
+    play.lineTo(11.5, 24);
+    play.closeSubpath();
+    p.fillPath(play, Qc(pal::kAccent));
+}
+
+}  // namespace
+
+void PaintApplicationIcon(QImage& image) {
+    QPainter p(&image);
+    DrawIcon(p, false);
+}
+
+QImage DesktopIcon(int side, bool player) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(qreal(side) / ui::kApplicationIconSize.width,
+            qreal(side) / ui::kApplicationIconSize.height);
+    DrawIcon(p, player);
+    return image;
 }
 
 void PaintFolderTree(QImage& image) {

@@ -29,4 +29,8 @@ void PaintLogo(QImage& image);
 void PaintApplicationIcon(QImage& image);
 void PaintFolderTree(QImage& image);
 
+// The desktop's icon of the program (or of the player and its files) at
+// `side` pixels, transparent around the rounded tile.
+QImage DesktopIcon(int side, bool player);
+
 }  // namespace travik::skin
