@@ -56,6 +56,8 @@ class RDlgLgoin : public QDialog {
     QLineEdit* AddEdit(int id, int x, int y, int w);
     void OnPortChanged();
     void OnOk();
+    void OnSearch();
+    void OnAddressBook();
     void ShowNotAvailable();
 
     LoginFields fields_;

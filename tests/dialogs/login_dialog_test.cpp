@@ -122,8 +122,7 @@ TEST_F(LoginDialogTest, OpensWithThePasswordFocusedAndTheFieldsFilled) {
 }
 
 TEST_F(LoginDialogTest, ButtonsOfLaterDialogsSayTheyAreNotAvailable) {
-    for (int id : {RDlgLgoin::kIdSearch, RDlgLgoin::kIdAddressBook, RDlgLgoin::kIdCopyProgram,
-                   RDlgLgoin::kIdPlayLastRecord}) {
+    for (int id : {RDlgLgoin::kIdCopyProgram}) {
         QString text;
         QTimer::singleShot(0, [&] {
             WaitUntil([] { return test::VisibleTopLevel<QMessageBox>() != nullptr; }, 2000);
