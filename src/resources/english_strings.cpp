@@ -125,6 +125,7 @@ constexpr std::array kEnglish = {
     StringEntry{4215, "BMP\\login_play.bmp"},
     StringEntry{4216, "BMP\\login_play_over.bmp"},
     StringEntry{4217, "BMP\\login_play.bmp"},
+    StringEntry{6200, "Destination Path"},
     StringEntry{6300, "IP Address Book"},
     StringEntry{6301, "User"},
     StringEntry{6302, "IP Address"},

@@ -115,6 +115,8 @@ inline constexpr std::uint32_t kCaptionExit = 8000;
 inline constexpr std::uint32_t kCaptionApply = 8001;
 inline constexpr std::uint32_t kCaptionReboot = 8002;
 
+// The folder browser's title.
+inline constexpr std::uint32_t kDestinationPath = 6200;
 // The address book, search, copy and application information dialogs (6300..6399).
 inline constexpr std::uint32_t kBookTitle = 6300;  // "IP Address Book"
 inline constexpr std::uint32_t kBookUser = 6301;
