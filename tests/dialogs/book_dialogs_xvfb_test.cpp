@@ -144,17 +144,19 @@ TEST_F(BookDialogsOnScreen, AddressBook) {
 }
 
 TEST_F(BookDialogsOnScreen, SearchAndAuthority) {
+    const test::ReservedPort sendPort(test::ReservedPort::kUdp);
+    const test::ReservedPort answerPort(test::ReservedPort::kUdp);
     sim::Options o;
     o.commandPort = 0;
     o.discoveryPort = 0;
-    o.discoveryAnswerPort = test::FreeUdpPort();
+    o.discoveryAnswerPort = answerPort.port();
     o.accounts = {{"admin", "s3cret", 0}};
     sim::Recorder recorder(o);
     ASSERT_TRUE(recorder.Start());
     g_Globals.localAddress = "127.0.0.1";
     g_Globals.discoveryTarget = "127.0.0.1";
     g_Globals.discoveryDevicePort = recorder.discoveryPort();
-    g_Globals.discoverySendPort = test::FreeUdpPort();
+    g_Globals.discoverySendPort = sendPort.port();
     g_Globals.discoveryAnswerPort = o.discoveryAnswerPort;
     kernel().w_LastConnectionMac1 = 0x20;
     kernel().w_LastConnectionMac2 = 0x30;

@@ -11,6 +11,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "core/globals.h"
 #include "dialogs/confirm_authority_dialog.h"
@@ -34,9 +38,9 @@ class DeviceSearchDialogTest : public test::UiKernelTest {
         UiKernelTest::SetUp();
         sim::Options o;
         o.commandPort = 0;
-        // Named here: a set-up reboots the recorder, which binds it again.
-        o.discoveryPort = test::FreeUdpPort();
-        o.discoveryAnswerPort = test::FreeUdpPort();
+        // A set-up reboots the recorder, which binds its discovery port again.
+        o.discoveryPort = 0;
+        o.discoveryAnswerPort = answerPort.port();
         o.accounts = {{"admin", "s3cret", 0}};
         o.rebootSilence = std::chrono::milliseconds(50);
         recorder = std::make_unique<sim::Recorder>(o);
@@ -44,7 +48,7 @@ class DeviceSearchDialogTest : public test::UiKernelTest {
         g_Globals.localAddress = "127.0.0.1";
         g_Globals.discoveryTarget = "127.0.0.1";
         g_Globals.discoveryDevicePort = recorder->discoveryPort();
-        g_Globals.discoverySendPort = test::FreeUdpPort();
+        g_Globals.discoverySendPort = sendPort.port();
         g_Globals.discoveryAnswerPort = o.discoveryAnswerPort;
         webPort = recorder->commandPort();
     }
@@ -89,6 +93,9 @@ class DeviceSearchDialogTest : public test::UiKernelTest {
     }
 
     platform::ScopedTimeScale fast{0.1};
+    // The client's two ports, distinct and held for the whole test.
+    const test::ReservedPort sendPort{test::ReservedPort::kUdp};
+    const test::ReservedPort answerPort{test::ReservedPort::kUdp};
     std::unique_ptr<sim::Recorder> recorder;
     std::uint16_t webPort = 0;
 };
@@ -213,15 +220,22 @@ TEST_F(DeviceSearchDialogTest, SelectHandsTheRecorderToTheLoginDialog) {
     EXPECT_EQ(text(RDlgLgoin::kIdUserName), QStringLiteral("admin"));
 }
 
-// Whether a socket that does not share its port could take the answer port.
-bool AnswerPortFree() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(g_Globals.discoveryAnswerPort.load());
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return bound;
+// How many sockets of this machine are bound to the answer port: the test's
+// own reservation, plus the search's while it listens.
+int SocketsOnAnswerPort() {
+    std::ifstream table("/proc/net/udp");
+    char hex[8];
+    std::snprintf(hex, sizeof hex, ":%04X", g_Globals.discoveryAnswerPort.load());
+    int count = 0;
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        count += local.ends_with(hex) ? 1 : 0;
+    }
+    return count;
 }
 
 TEST_F(DeviceSearchDialogTest, ClosingTheDialogEndsTheSearchAtOnce) {
@@ -230,10 +244,10 @@ TEST_F(DeviceSearchDialogTest, ClosingTheDialogEndsTheSearchAtOnce) {
     dialog.show();
     ASSERT_TRUE(WaitUntil([&] { return !dialog.Found().empty(); }, 3000));
     ASSERT_TRUE(dialog.Searching());
-    EXPECT_FALSE(AnswerPortFree());
+    EXPECT_EQ(SocketsOnAnswerPort(), 2);
     Click(dialog, D::kCancel);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_TRUE(AnswerPortFree());
+    EXPECT_EQ(SocketsOnAnswerPort(), 1);
 }
 
 }  // namespace
