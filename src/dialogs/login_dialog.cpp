@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -13,9 +12,12 @@
 #include "core/messages.h"
 #include "dialogs/address_book_dialog.h"
 #include "dialogs/application_info_dialog.h"
+#include "dialogs/copy_program_dialog.h"
 #include "dialogs/device_search_dialog.h"
 #include "dialogs/dialog_widgets.h"
+#include "dialogs/folder_browser_dialog.h"
 #include "dialogs/port_text.h"
+#include "platform/system.h"
 #include "platform/trace.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -91,7 +93,7 @@ RDlgLgoin::RDlgLgoin(QWidget* parent) : QDialog(parent) {
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(search, &QAbstractButton::clicked, this, [this] { OnSearch(); });
     connect(addressBook, &QAbstractButton::clicked, this, [this] { OnAddressBook(); });
-    connect(copy, &QAbstractButton::clicked, this, [this] { ShowNotAvailable(); });
+    connect(copy, &QAbstractButton::clicked, this, [this] { OnCopyProgram(); });
     connect(play, &QAbstractButton::clicked, this, [] { capture::Capture().PlayLastRecord(); });
 
     auto* info = new ui::CVtxButton(this);
@@ -192,11 +194,14 @@ void RDlgLgoin::OnAddressBook() {
     }
 }
 
-void RDlgLgoin::ShowNotAvailable() {
-    // The search, address book, copy and player functions have their own
-    // dialogs, which this version does not have yet.
-    QMessageBox::information(this, QCoreApplication::applicationName(),
-                             QStringLiteral("This function is not available yet."));
+void RDlgLgoin::OnCopyProgram() {
+    // The browser opens on the root of the file system.
+    const auto folder = BrowseForFolder(this, "/");
+    if (!folder) {
+        return;
+    }
+    CCopyProgramDialog copy(platform::ExecutableDirectory(), *folder, this);
+    copy.exec();
 }
 
 void RDlgLgoin::paintEvent(QPaintEvent*) {

@@ -58,7 +58,7 @@ class RDlgLgoin : public QDialog {
     void OnOk();
     void OnSearch();
     void OnAddressBook();
-    void ShowNotAvailable();
+    void OnCopyProgram();
 
     LoginFields fields_;
     QImage background_;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -174,6 +175,15 @@ TEST_F(DeviceSearchDialogTest, ApplyAndResetReachTheSimulatorAndAnUnchangedApply
     EXPECT_EQ(RecorderNetwork().webPort, 8081);
     EXPECT_EQ(RecorderNetwork().ip, (protocol::Ipv4Address{127, 0, 0, 1}));
 
+    // The set-up reboots the recorder: let it come back before its log is compared.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto log = recorder->log();
+            return std::find(log.begin(), log.end(), "rebooting") != log.end();
+        },
+        3000));
+    ASSERT_TRUE(recorder->WaitUntilServing(std::chrono::seconds(5)));
+
     // A cancelled authority sends nothing either.
     const auto logAfterSetUp = recorder->log();
     QTimer::singleShot(0, [] {
@@ -187,7 +197,6 @@ TEST_F(DeviceSearchDialogTest, ApplyAndResetReachTheSimulatorAndAnUnchangedApply
     EXPECT_EQ(messages.Shown().size(), shown);
     EXPECT_EQ(recorder->log(), logAfterSetUp);
 
-    ASSERT_TRUE(recorder->WaitUntilServing(std::chrono::seconds(5)));  // after its reboot
     AnswerAuthority("admin", "s3cret");
     Click(dialog, D::kReset);
     EXPECT_EQ(messages.Shown().back(), 4062u);

@@ -1,5 +1,5 @@
-// The login dialog: its port rules, OK, the buttons whose dialogs come later,
-// and its texts from the string table (French with a French system).
+// The login dialog: its port rules, OK, its skinned buttons, and its texts
+// from the string table (French with a French system).
 #include "dialogs/login_dialog.h"
 
 #include <gtest/gtest.h>
@@ -119,22 +119,6 @@ TEST_F(LoginDialogTest, OpensWithThePasswordFocusedAndTheFieldsFilled) {
     EXPECT_EQ(Edit(RDlgLgoin::kIdPassword)->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dialog->mask().isEmpty());
     EXPECT_FALSE(dialog->mask().contains(QPoint(0, 0))) << "rounded corner";
-}
-
-TEST_F(LoginDialogTest, ButtonsOfLaterDialogsSayTheyAreNotAvailable) {
-    for (int id : {RDlgLgoin::kIdCopyProgram}) {
-        QString text;
-        QTimer::singleShot(0, [&] {
-            WaitUntil([] { return test::VisibleTopLevel<QMessageBox>() != nullptr; }, 2000);
-            if (auto* box = test::VisibleTopLevel<QMessageBox>()) {
-                text = box->text();
-                box->accept();
-            }
-        });
-        QTest::mouseClick(Button(id), Qt::LeftButton);
-        EXPECT_TRUE(text.contains("not available yet")) << id;
-        EXPECT_TRUE(dialog->isVisible());
-    }
 }
 
 TEST_F(LoginDialogTest, EveryButtonHasItsSkin) {
