@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "dialogs/dialog_widgets.h"
 #include "resources/string_ids.h"
@@ -14,8 +15,9 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 160;
-constexpr int kHeightWithFailures = 330;
 constexpr int kFailureListHeight = 160;
+constexpr int kStatusTop = 44;
+constexpr int kStatusMinHeight = 34;
 
 // "%3d%%" as the dialog has always shown it.
 QString PercentText(int percent) {
@@ -47,7 +49,7 @@ CCopyProgramDialog::CCopyProgramDialog(std::string sourceDirectory, std::string 
 
     status_ = new QLabel(this);
     status_->setObjectName(kStatusName);
-    status_->setGeometry(22, 44, kWidth - 44, 34);
+    status_->setGeometry(22, kStatusTop, kWidth - 44, kStatusMinHeight);
     status_->setWordWrap(true);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_->setStyleSheet(QStringLiteral("color: #000000; background: transparent;"));
@@ -59,7 +61,7 @@ CCopyProgramDialog::CCopyProgramDialog(std::string sourceDirectory, std::string 
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(kProgressName);
-    progress_->setGeometry(22, 84, kWidth - 44 - 52, 14);
+    progress_->setGeometry(22, kStatusTop + kStatusMinHeight + 6, kWidth - 44 - 52, 14);
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setTextVisible(false);
@@ -70,7 +72,7 @@ CCopyProgramDialog::CCopyProgramDialog(std::string sourceDirectory, std::string 
 
     percent_ = new QLabel(PercentText(0), this);
     percent_->setObjectName(kPercentName);
-    percent_->setGeometry(kWidth - 22 - 46, 81, 46, 20);
+    percent_->setGeometry(kWidth - 22 - 46, kStatusTop + kStatusMinHeight + 3, 46, 20);
     percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     percent_->setStyleSheet(QStringLiteral("color: #000000; background: transparent;"));
     QFont digits = font;
@@ -80,7 +82,8 @@ CCopyProgramDialog::CCopyProgramDialog(std::string sourceDirectory, std::string 
 
     failures_ = new QListWidget(this);
     failures_->setObjectName(kFailuresName);
-    failures_->setGeometry(22, 108, kWidth - 44, kFailureListHeight);
+    failures_->setGeometry(22, progress_->geometry().bottom() + 11, kWidth - 44,
+                           kFailureListHeight);
     failures_->setTextElideMode(Qt::ElideMiddle);
     StyleCardList(*failures_);
     failures_->hide();
@@ -127,6 +130,22 @@ QString CCopyProgramDialog::Folder() const {
     return folder;
 }
 
+void CCopyProgramDialog::Arrange() {
+    // The final text may take more lines than the running one (long folder
+    // names, longer languages): everything below it moves down.
+    const int statusHeight = std::max(kStatusMinHeight, status_->heightForWidth(status_->width()));
+    status_->resize(status_->width(), statusHeight);
+    const int progressTop = kStatusTop + statusHeight + 6;
+    progress_->move(progress_->x(), progressTop);
+    percent_->move(percent_->x(), progressTop - 3);
+    failures_->move(failures_->x(), progressTop + 14 + 10);
+    const int contentBottom =
+        !failures_->isHidden() ? failures_->geometry().bottom() + 1 : progressTop + 14;
+    const int height = std::max(kHeight, contentBottom + 12 + 46);
+    setFixedSize(kWidth, height);
+    SetCards({QRect(12, 38, kWidth - 24, height - 38 - 46)});
+}
+
 void CCopyProgramDialog::OnProgress(int percent) {
     progress_->setValue(percent);
     percent_->setText(PercentText(percent));
@@ -145,8 +164,6 @@ void CCopyProgramDialog::OnFinished(const ProgramCopyResult& result) {
                 const QString line = QString::fromStdString(failure.file + ": " + failure.reason);
                 new QListWidgetItem(line, failures_);
             }
-            setFixedSize(kWidth, kHeightWithFailures);
-            SetCards({QRect(12, 38, kWidth - 24, kHeightWithFailures - 38 - 46)});
             failures_->show();
             break;
         case Status::Cancelled:
@@ -156,6 +173,7 @@ void CCopyProgramDialog::OnFinished(const ProgramCopyResult& result) {
             status_->setText(Format(msg::kCopySameFolder, Folder()));
             break;
     }
+    Arrange();
     const int bandY = height() - 36;
     cancel_->hide();
     ok_->move(width() - 12 - ok_->width(), bandY);

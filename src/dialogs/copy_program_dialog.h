@@ -41,6 +41,7 @@ class CCopyProgramDialog : public SkinnedDialog {
     void done(int result) override;
 
   private:
+    void Arrange();
     void OnProgress(int percent);
     void OnFinished(const ProgramCopyResult& result);
     QString Folder() const;

@@ -69,6 +69,9 @@ void ExpectTextsFit(const QWidget& dialog, const std::string& where) {
         if (l->isVisible() && !l->wordWrap()) {
             EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width())
                 << where << ": " << l->text().toStdString();
+        } else if (l->isVisible()) {  // every wrapped line
+            EXPECT_LE(l->heightForWidth(l->width()), l->height())
+                << where << ": " << l->text().toStdString();
         }
     }
 }
@@ -198,6 +201,15 @@ TEST_F(BookDialogsOnScreen, CopyProgram) {
         ASSERT_TRUE(WaitUntil([&] { return dialog.Result().has_value(); }, 5000));
         Shoot(dialog, std::string("copy-program-failed") + language.suffix);
     }
+    // A whole copy, in the language with the longest texts.
+    std::filesystem::remove(source.File("alarm.wav"));
+    test::WriteFile(source.File("alarm.wav"), "RIFF");
+    test::WriteFile(source.File("TravikPlayer"), "player");
+    UseLanguage(1031);
+    CCopyProgramDialog dialog(source.path(), target.path() + "a rather long folder name/");
+    ASSERT_TRUE(WaitUntil([&] { return dialog.Result().has_value(); }, 5000));
+    ASSERT_EQ(dialog.Result()->status, ProgramCopyResult::Status::Done);
+    Shoot(dialog, "copy-program-done-de");
 }
 
 TEST_F(BookDialogsOnScreen, ApplicationInformation) {
