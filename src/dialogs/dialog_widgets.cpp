@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include "dialogs/card_style.h"
 #include "resources/string_table.h"
 
 namespace travik::dialogs {
@@ -107,13 +108,7 @@ QLineEdit* MakeEdit(QWidget* parent, const QRect& rect, int id) {
         edit->setObjectName(QString::number(id));
     }
     edit->setGeometry(rect);
-    edit->setStyleSheet(
-        QStringLiteral("QLineEdit { background: #ffffff; color: #101215; border: 1px solid #9aa4af;"
-                       " border-radius: 3px; padding: 0 4px; font-size: 12px;"
-                       " selection-background-color: #3da5ff; selection-color: #ffffff; }"
-                       "QLineEdit:focus { border: 1px solid #1f6fc0; }"
-                       "QLineEdit:disabled { background: #eef0f3; color: #7a838d;"
-                       " border: 1px solid #c5ccd4; }"));
+    edit->setStyleSheet(CardEditStyle() + QStringLiteral("QLineEdit { font-size: 12px; }"));
     return edit;
 }
 
@@ -133,18 +128,13 @@ void StyleCardList(QAbstractItemView& view) {
     font.setFamily(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     view.setFont(font);
-    view.setStyleSheet(QStringLiteral(
-        "QAbstractItemView { background: #ffffff; color: #101215; border: 1px solid #9aa4af;"
-        " border-radius: 3px; outline: 0; }"
-        "QAbstractItemView:disabled { background: #eef0f3; color: #7a838d; }"
-        "QAbstractItemView::item { padding: 0 3px; border: none; }"
-        "QAbstractItemView::item:selected { background: #1f6fc0; color: #ffffff; }"
-        "QAbstractItemView::item:selected:!active { background: #3d86cf; color: #ffffff; }"
-        "QAbstractItemView::item:hover:!selected { background: #e3eefa; }"
-        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        " stop:0 #f3f5f7, stop:1 #e1e5ea); color: #1b1f24; border: none;"
-        " border-right: 1px solid #c5ccd4; border-bottom: 1px solid #b4bcc6;"
-        " padding: 0 4px; font-weight: bold; font-size: 11px; }"));
+    // The folder browser's lists, plus the disabled look of lists held while
+    // an entry is edited and bold column headings.
+    view.setStyleSheet(
+        CardListStyle() +
+        QStringLiteral("QAbstractItemView:disabled { background: #eef0f3;"
+                       " color: #7a838d; }"
+                       "QHeaderView::section { font-weight: bold; font-size: 11px; }"));
     if (auto* tree = dynamic_cast<QTreeView*>(&view)) {
         tree->header()->setHighlightSections(false);
     }
