@@ -114,6 +114,11 @@ TEST_F(CopyProgramDialogTest, TheLoginDialogCopiesTheProgramAndTheCopyStarts) {
     for (const char* name : {"Travik", "TravikPlayer"}) {
         ASSERT_TRUE(fs::exists(program + "/" + name)) << name << " is built beside the tests";
     }
+    // A fresh build gets its settings and address book at the program's first start.
+    if (!fs::exists(program + "/Setting.ini") || !fs::exists(program + "/IPRecord.dat")) {
+        ASSERT_TRUE(RunUntilLoginShows(program + "/Travik", target.File("first.log")));
+        fs::remove(target.File("first.log"));
+    }
     RDlgLgoin login;
     login.show();
 
@@ -137,7 +142,8 @@ TEST_F(CopyProgramDialogTest, TheLoginDialogCopiesTheProgramAndTheCopyStarts) {
     });
     QTest::mouseClick(Button(login, RDlgLgoin::kIdCopyProgram), Qt::LeftButton);
     ASSERT_TRUE(result.has_value());
-    ASSERT_EQ(result->status, Status::Done);
+    ASSERT_EQ(result->status, Status::Done)
+        << (result->failures.empty() ? "" : result->failures.front().file);
     EXPECT_EQ(result->copied, result->total);
 
     // The whole skin and every translation came along.
