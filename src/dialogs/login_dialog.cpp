@@ -3,14 +3,21 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <utility>
 
+#include "capture/capture.h"
 #include "core/messages.h"
+#include "dialogs/address_book_dialog.h"
+#include "dialogs/application_info_dialog.h"
+#include "dialogs/copy_program_dialog.h"
+#include "dialogs/device_search_dialog.h"
+#include "dialogs/dialog_widgets.h"
+#include "dialogs/folder_browser_dialog.h"
 #include "dialogs/port_text.h"
+#include "platform/system.h"
 #include "platform/trace.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -28,6 +35,10 @@ constexpr int kWidth = ui::kLoginDialogSize.width;
 constexpr int kHeight = ui::kLoginDialogSize.height;
 constexpr int kCorner = 10;
 constexpr std::uint16_t kDefaultPort = 80;
+// The application information button: the viewer's help button, in the
+// header's right end.
+constexpr int kInfoButtonId = 8203;
+constexpr QRect kInfoButtonRect{kWidth - 13 - 10, 9, 13, 13};
 
 // The labels: x 26 at these tops, each followed by ":" at x 110.
 constexpr int kLabelX = 26;
@@ -35,10 +46,6 @@ constexpr int kColonX = 110;
 constexpr int kLabelTops[] = {45, 85, 125, 165};
 constexpr std::uint32_t kLabelIds[] = {msg::kLabelUserName, msg::kLabelPassword,
                                        msg::kLabelServerIp, msg::kLabelWebPort};
-
-QString Text(std::uint32_t id) {
-    return QString::fromStdString(resources::LoadString(id));
-}
 
 QColor Colour(pal::Rgb c) {
     return QColor(c.r, c.g, c.b);
@@ -79,14 +86,24 @@ RDlgLgoin::RDlgLgoin(QWidget* parent) : QDialog(parent) {
     auto* addressBook = AddButton(kIdAddressBook, 164, 161, 83, 25, first + 9);
     auto* copy = AddButton(kIdCopyProgram, 248, 162, 26, 24, first + 12);
     auto* play = AddButton(kIdPlayLastRecord, 247, 201, 26, 23, first + 15);
-    copy->setToolTip(Text(msg::kTipBackupProgram));
-    play->setToolTip(Text(msg::kTipPlayLastRecord));
+    copy->setToolTip(LoadText(msg::kTipBackupProgram));
+    play->setToolTip(LoadText(msg::kTipPlayLastRecord));
 
     connect(ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    for (auto* later : {search, addressBook, copy, play}) {
-        connect(later, &QAbstractButton::clicked, this, [this] { ShowNotAvailable(); });
-    }
+    connect(search, &QAbstractButton::clicked, this, [this] { OnSearch(); });
+    connect(addressBook, &QAbstractButton::clicked, this, [this] { OnAddressBook(); });
+    connect(copy, &QAbstractButton::clicked, this, [this] { OnCopyProgram(); });
+    connect(play, &QAbstractButton::clicked, this, [] { capture::Capture().PlayLastRecord(); });
+
+    auto* info = new ui::CVtxButton(this);
+    info->setObjectName(QString::number(kInfoButtonId));
+    info->setGeometry(kInfoButtonRect);
+    const ui::TitleButtonSkin& help = ui::kTitleButtons[3];
+    info->LoadButtonBitmap(ui::SkinFile(help.normal), ui::SkinFile(help.over),
+                           ui::SkinFile(help.normal), ui::CVtxButton::kStyleHover);
+    info->setToolTip(LoadText(help.id));
+    connect(info, &QAbstractButton::clicked, this, [this] { RunApplicationInfo(this); });
     setTabOrder(userName_, password_);
     setTabOrder(password_, serverAddress_);
     setTabOrder(serverAddress_, webPort_);
@@ -162,11 +179,29 @@ void RDlgLgoin::OnOk() {
     accept();
 }
 
-void RDlgLgoin::ShowNotAvailable() {
-    // The search, address book, copy and player functions have their own
-    // dialogs, which this version does not have yet.
-    QMessageBox::information(this, QCoreApplication::applicationName(),
-                             QStringLiteral("This function is not available yet."));
+void RDlgLgoin::OnSearch() {
+    if (const auto device = RunDeviceSearch(this)) {
+        serverAddress_->setText(QString::fromStdString(device->address));
+        webPort_->setText(QString::number(device->port));
+    }
+}
+
+void RDlgLgoin::OnAddressBook() {
+    if (const auto entry = RunAddressBook(this)) {
+        userName_->setText(QString::fromStdString(entry->user));
+        serverAddress_->setText(QString::fromStdString(entry->address));
+        webPort_->setText(QString::number(entry->port));
+    }
+}
+
+void RDlgLgoin::OnCopyProgram() {
+    // The browser opens on the root of the file system.
+    const auto folder = BrowseForFolder(this, "/");
+    if (!folder) {
+        return;
+    }
+    CCopyProgramDialog copy(platform::ExecutableDirectory(), *folder, this);
+    copy.exec();
 }
 
 void RDlgLgoin::paintEvent(QPaintEvent*) {
@@ -180,7 +215,7 @@ void RDlgLgoin::paintEvent(QPaintEvent*) {
     QFont font = this->font();  // the language's families (see ApplyApplicationStyle)
     p.setPen(Qt::black);
     for (int i = 0; i < 4; ++i) {
-        const QString label = Text(kLabelIds[i]);
+        const QString label = LoadText(kLabelIds[i]);
         font.setPixelSize(12);
         while (font.pixelSize() > 9 &&
                QFontMetrics(font).horizontalAdvance(label) > kColonX - kLabelX - 2) {
@@ -210,6 +245,10 @@ void RDlgLgoin::showEvent(QShowEvent* event) {
 void RDlgLgoin::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         OnOk();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        RunApplicationInfo(this);
         return;
     }
     QDialog::keyPressEvent(event);  // Escape cancels

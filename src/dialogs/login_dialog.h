@@ -56,7 +56,9 @@ class RDlgLgoin : public QDialog {
     QLineEdit* AddEdit(int id, int x, int y, int w);
     void OnPortChanged();
     void OnOk();
-    void ShowNotAvailable();
+    void OnSearch();
+    void OnAddressBook();
+    void OnCopyProgram();
 
     LoginFields fields_;
     QImage background_;

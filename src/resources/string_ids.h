@@ -117,6 +117,43 @@ inline constexpr std::uint32_t kCaptionReboot = 8002;
 
 // The folder browser's title.
 inline constexpr std::uint32_t kDestinationPath = 6200;
+// The address book, search, copy and application information dialogs (6300..6399).
+inline constexpr std::uint32_t kBookTitle = 6300;  // "IP Address Book"
+inline constexpr std::uint32_t kBookUser = 6301;
+inline constexpr std::uint32_t kBookIpAddress = 6302;
+inline constexpr std::uint32_t kBookComment = 6303;
+inline constexpr std::uint32_t kBookPort = 6304;
+inline constexpr std::uint32_t kCaptionAdd = 6305;
+inline constexpr std::uint32_t kCaptionDelete = 6306;
+inline constexpr std::uint32_t kCaptionSelect = 6307;
+inline constexpr std::uint32_t kCaptionEdit = 6308;
+inline constexpr std::uint32_t kCaptionOk = 6309;
+inline constexpr std::uint32_t kCaptionCancel = 6310;
+inline constexpr std::uint32_t kCaptionConfirm = 6311;
+inline constexpr std::uint32_t kBookDamaged = 6312;     // %d: the record, from 1
+inline constexpr std::uint32_t kBookCannotOpen = 6313;  // %s: the file
+inline constexpr std::uint32_t kBookNotSaved = 6314;
+// The search and IP set-up dialog; its title is kSearchWords.
+inline constexpr std::uint32_t kSearchColumnIp = 6320;
+inline constexpr std::uint32_t kSearchColumnMac = 6321;
+inline constexpr std::uint32_t kSearchColumnPort = 6322;
+inline constexpr std::uint32_t kSearchColumnDevice = 6323;
+inline constexpr std::uint32_t kSearchColumnPreUsed = 6324;
+inline constexpr std::uint32_t kSearchPrevious = 6325;
+inline constexpr std::uint32_t kCaptionSearchAgain = 6326;
+inline constexpr std::uint32_t kCaptionResetDefault = 6327;
+inline constexpr std::uint32_t kLabelMacAddress = 6328;
+inline constexpr std::uint32_t kLabelSubnetMask = 6329;
+inline constexpr std::uint32_t kLabelGateway = 6330;
+inline constexpr std::uint32_t kLabelDnsServer = 6331;
+inline constexpr std::uint32_t kAuthorityTitle = 6332;  // "Confirm Authority"
+// The "Copy Program" dialog; %s: the destination folder.
+inline constexpr std::uint32_t kCopyTitle = 6340;
+inline constexpr std::uint32_t kCopyRunning = 6341;
+inline constexpr std::uint32_t kCopyDone = 6342;
+inline constexpr std::uint32_t kCopyFailed = 6343;
+inline constexpr std::uint32_t kCopyCancelled = 6344;
+inline constexpr std::uint32_t kCopySameFolder = 6345;
 
 // Main window tool tips carry the number of their control: 1001, 1047, 1048, 1049,
 // 1122..1124, 8200..8203, 8210, 8211, 8311; popup menu items that of their command:

@@ -1,13 +1,19 @@
-// The login dialog: its port rules, OK, the buttons whose dialogs come later,
-// and its texts from the string table (French with a French system).
+// The login dialog: its port rules, OK, its skinned buttons, and its texts
+// from the string table (French with a French system).
 #include "dialogs/login_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <ctime>
+#include <filesystem>
+#include <utility>
 
 #include "resources/string_table.h"
 #include "ui/support/ui_fixture.h"
@@ -121,29 +127,44 @@ TEST_F(LoginDialogTest, OpensWithThePasswordFocusedAndTheFieldsFilled) {
     EXPECT_FALSE(dialog->mask().contains(QPoint(0, 0))) << "rounded corner";
 }
 
-TEST_F(LoginDialogTest, ButtonsOfLaterDialogsSayTheyAreNotAvailable) {
-    for (int id : {RDlgLgoin::kIdSearch, RDlgLgoin::kIdAddressBook, RDlgLgoin::kIdCopyProgram,
-                   RDlgLgoin::kIdPlayLastRecord}) {
-        QString text;
-        QTimer::singleShot(0, [&] {
-            WaitUntil([] { return test::VisibleTopLevel<QMessageBox>() != nullptr; }, 2000);
-            if (auto* box = test::VisibleTopLevel<QMessageBox>()) {
-                text = box->text();
-                box->accept();
-            }
-        });
-        QTest::mouseClick(Button(id), Qt::LeftButton);
-        EXPECT_TRUE(text.contains("not available yet")) << id;
-        EXPECT_TRUE(dialog->isVisible());
-    }
-}
-
 TEST_F(LoginDialogTest, EveryButtonHasItsSkin) {
     for (int id : {1, 2, 1033, 1240, 1068, 1069}) {
         ui::CVtxButton* b = Button(id);
         ASSERT_NE(b, nullptr) << id;
         EXPECT_EQ(b->Style(), ui::CVtxButton::kStylePush) << id << ": images loaded";
     }
+}
+
+TEST_F(LoginDialogTest, PlayStartsThePlayerBesideTheProgramOnTheNewestRecord) {
+    const std::string records = dir.File("records/");
+    std::filesystem::create_directory(records);
+    kernel().s_RecordPath = records;
+    const std::string player = dir.File("TravikPlayer");
+    const std::string args = dir.File("args.txt");
+    // Starts the player (when there is one) and returns its arguments, "|" after each.
+    const auto play = [&] {
+        ::unlink(args.c_str());
+        QTest::mouseClick(Button(RDlgLgoin::kIdPlayLastRecord), Qt::LeftButton);
+        WaitUntil([&] { return !test::ReadFile(args).empty(); }, 3000);
+        return test::ReadFile(args);
+    };
+
+    // No player beside the program.
+    QTest::mouseClick(Button(RDlgLgoin::kIdPlayLastRecord), Qt::LeftButton);
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4098});
+
+    test::WriteFile(player, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + args + "'\n");
+    ::chmod(player.c_str(), 0755);
+    EXPECT_EQ(play(), "|") << "no record: no argument";
+    const std::pair<const char*, std::time_t> files[] = {
+        {"a.vsr", 1000}, {"b.vsr", 3000}, {"c.vsr", 2000}, {"d.jpg", 4000}};
+    for (const auto& [name, seconds] : files) {
+        test::WriteFile(records + name, "x");
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ::utimensat(AT_FDCWD, (records + name).c_str(), times, 0);
+    }
+    EXPECT_EQ(play(), records + "b.vsr|");
+    EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
 TEST(LoginDialogLanguage, AFrenchSystemGetsTheFrenchTexts) {

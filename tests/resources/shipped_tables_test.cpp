@@ -31,8 +31,9 @@ bool NamesAFile(std::string_view english) {
     return english.starts_with("BMP\\");
 }
 
-// Texts that read the same in every language.
-const std::set<std::uint32_t> kSameInEveryLanguage = {32781};  // "R.E.T.R"
+// Texts that may read the same as in English: "R.E.T.R", and the captions "OK",
+// "Port", "PORT", "IP" and "MAC".
+const std::set<std::uint32_t> kSameInEveryLanguage = {32781, 6304, 6309, 6320, 6321, 6322};
 
 std::vector<std::string> Placeholders(const std::string& text) {
     static const std::regex conversion(
