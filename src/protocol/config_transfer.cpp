@@ -98,6 +98,12 @@ bool ReadSystemConfig() {
     if (!SendSimpleCommand(CommandCode::kReadConfig, {}, reply, &length, 10)) {
         return false;
     }
+    // A shorter reply is not a configuration block: taken in, it would leave
+    // the rest of the block from an earlier read, which Apply could then
+    // write back. Refused like a longer one.
+    if (length != kConfigBlockSize) {
+        return false;
+    }
     Scramble(std::span(reply).first(length));
     std::copy(reply.begin(), reply.begin() + length, k.ab_SystemConfig.begin());
     return true;

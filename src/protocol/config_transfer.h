@@ -19,7 +19,8 @@ inline constexpr int kChunkTries = 10;
 inline constexpr std::uint32_t kChunkRetryPauseMs = 20;
 
 // Command 6 into the record's configuration block, unscrambled in place. A
-// reply longer than the block is refused.
+// reply of any other length than the block's is refused (the block is left
+// as it was).
 bool ReadSystemConfig();
 
 // What the configuration sheet does when it opens: read the block (message

@@ -16,37 +16,12 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/fakes.h"
+#include "support/process_state.h"
 
 namespace travik {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets or clears environment variables and puts the previous values back afterwards.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 class LocaleStartupTest : public ::testing::Test {
   protected:
@@ -64,7 +39,12 @@ class LocaleStartupTest : public ::testing::Test {
         ResetGlobals();
     }
 
-    ScopedEnvironment environment{"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE", "HOME"};
+    // Cleared for each test and given back afterwards.
+    test::ScopedEnv environment[5]{{"LC_ALL", std::nullopt},
+                                   {"LC_MESSAGES", std::nullopt},
+                                   {"LANG", std::nullopt},
+                                   {"LANGUAGE", std::nullopt},
+                                   {"HOME", std::nullopt}};
     test::TempDir home;
     test::TempDir program;
     test::RecordingMessageService messages;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/globals.h"
+#include "platform/clock.h"
 
 namespace travik::test {
 
@@ -27,6 +28,7 @@ void RecordingWindowPort::PostWindowMessage(std::uint32_t id, std::uint32_t wPar
                                             std::uint32_t lParam) {
     std::lock_guard guard(lock_);
     posted_.push_back({id, wParam, lParam});
+    postedTicks_.push_back(platform::GetTickCount());
 }
 void RecordingWindowPort::SetStatusText(const std::string& text) {
     std::lock_guard guard(lock_);
@@ -48,7 +50,21 @@ std::vector<int> RecordingWindowPort::AlarmNumbers() const {
     std::lock_guard guard(lock_);
     return alarmNumbers_;
 }
-void RecordingWindowPort::SetButtonState(WindowButton, int, const std::optional<std::string>&) {}
+void RecordingWindowPort::SetButtonState(WindowButton button, int state,
+                                         const std::optional<std::string>& toolTip) {
+    std::lock_guard guard(lock_);
+    buttonStates_.push_back({button, state, toolTip.value_or("")});
+}
+std::vector<ButtonState> RecordingWindowPort::ButtonStates(WindowButton button) const {
+    std::lock_guard guard(lock_);
+    std::vector<ButtonState> found;
+    for (const auto& b : buttonStates_) {
+        if (b.button == button) {
+            found.push_back(b);
+        }
+    }
+    return found;
+}
 void RecordingWindowPort::RefreshLayout() {}
 void RecordingWindowPort::PresentPicture(const PresentedPicture&) {
     std::lock_guard guard(lock_);
@@ -57,6 +73,10 @@ void RecordingWindowPort::PresentPicture(const PresentedPicture&) {
 std::vector<PostedMessage> RecordingWindowPort::Posted() const {
     std::lock_guard guard(lock_);
     return posted_;
+}
+std::vector<std::uint32_t> RecordingWindowPort::PostedTicks() const {
+    std::lock_guard guard(lock_);
+    return postedTicks_;
 }
 std::vector<std::string> RecordingWindowPort::StatusTexts() const {
     std::lock_guard guard(lock_);
