@@ -78,6 +78,7 @@ AccountPropertyPage::AccountPropertyPage(QWidget* parent)
     grid->addWidget(level_, 3, 3);
 
     auto* formButtons = new QHBoxLayout;
+    formButtons->setSpacing(6);
     formButtons->addStretch(1);
     ok_ = MakeButton(this, QStringLiteral("OK"), "ok");
     exit_ = MakeButton(this, Text(msg::kCaptionExit), "exit");

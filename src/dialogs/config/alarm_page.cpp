@@ -102,6 +102,7 @@ AlarmPropertyPage::AlarmPropertyPage(QWidget* parent)
         postImages_->addItem(QString::number(count));
     }
     auto* post = new QHBoxLayout;
+    post->setSpacing(6);
     post->addWidget(postImages_);
     post->addWidget(new QLabel(Text(msg::sheet::kPics), this));
     post->addStretch(1);

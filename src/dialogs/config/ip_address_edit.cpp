@@ -10,7 +10,8 @@
 namespace travik::dialogs::config {
 
 CIpAddressEdit::CIpAddressEdit(QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("ipAddress"));
+    // A property, not the object name: the pages name each address box.
+    setProperty("ipAddress", true);
     setAttribute(Qt::WA_StyledBackground, true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 0, 3, 0);
@@ -115,9 +116,10 @@ void CIpAddressEdit::UpdateFrame() {
     }
     const QString background = isEnabled() ? QStringLiteral("#ffffff") : QStringLiteral("#c9ced5");
     const QString border = focused ? QStringLiteral("#1f6fc0") : QStringLiteral("#9aa4af");
-    setStyleSheet(QStringLiteral("QFrame#ipAddress { background: %1; border: 1px solid %2;"
-                                 " border-radius: 3px; }")
-                      .arg(background, border));
+    setStyleSheet(
+        QStringLiteral("QFrame[ipAddress=\"true\"] { background: %1; border: 1px solid %2;"
+                       " border-radius: 3px; }")
+            .arg(background, border));
 }
 
 }  // namespace travik::dialogs::config

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "config/config_sheet.h"
 #include "core/app_kernel_object.h"
@@ -11,6 +12,7 @@
 #include "dialogs/config/account_page.h"
 #include "dialogs/config/alarm_page.h"
 #include "dialogs/config/apply_summary_text.h"
+#include "dialogs/config/card_control_style.h"
 #include "dialogs/config/file_path_page.h"
 #include "dialogs/config/ftp_page.h"
 #include "dialogs/config/mail_page.h"
@@ -84,16 +86,11 @@ MySystemDialog::MySystemDialog(remote::RemoteControl* remote, QWidget* parent)
     : QDialog(parent), showSummary_(&ShowSummaryBox) {
     setWindowTitle(Text(msg::sheet::kTitle));
     setStyleSheet(SheetStyleSheet());
-    setFixedSize(kWidth, kHeight);
-
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("pages"));
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setExpanding(false);
     tabs_->tabBar()->setUsesScrollButtons(true);
-    const int buttonHeight = ui::kSheetButtonSize.height;
-    tabs_->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin,
-                       kHeight - 3 * kMargin - buttonHeight);
     for (const cfg::ConfigPage page : cfg::PagesFor(g_lpAppKernelObject->b_DeviceType.load())) {
         ConfigPageWidget* widget = MakePage(page, remote, tabs_);
         pages_.push_back(widget);
@@ -104,15 +101,23 @@ MySystemDialog::MySystemDialog(remote::RemoteControl* remote, QWidget* parent)
         }
     }
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
+    CardControlStyle::ApplyBelow(this);
+
+    // Wide enough for every tab title of the language in use: a tab behind
+    // scroll arrows is a page the user does not find.
+    const int width = std::max(kWidth, tabs_->tabBar()->sizeHint().width() + 2 * kMargin + 2);
+    setFixedSize(width, kHeight);
+    const int buttonHeight = ui::kSheetButtonSize.height;
+    tabs_->setGeometry(kMargin, kMargin, width - 2 * kMargin, kHeight - 3 * kMargin - buttonHeight);
 
     // EXIT, APPLY, REBOOT along the bottom, on the right.
-    const int width = ui::kSheetButtonSize.width;
-    int x = kWidth - kMargin - 3 * width - 2 * kButtonGap;
+    const int buttonWidth = ui::kSheetButtonSize.width;
+    int x = width - kMargin - 3 * buttonWidth - 2 * kButtonGap;
     for (const auto& [id, caption] :
          {std::pair{kIdExit, msg::kCaptionExit}, std::pair{kIdApply, msg::kCaptionApply},
           std::pair{kIdReboot, msg::kCaptionReboot}}) {
         AddSheetButton(id, caption, x);
-        x += width + kButtonGap;
+        x += buttonWidth + kButtonGap;
     }
 }
 

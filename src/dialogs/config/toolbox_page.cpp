@@ -58,6 +58,7 @@ ToolBoxPropertyPage::ToolBoxPropertyPage(remote::RemoteControl* remote, QWidget*
     progress_->setRange(0, 100);
     progress_->setValue(0);
     auto* upgradeRow = new QHBoxLayout;
+    upgradeRow->setSpacing(8);
     upgradeRow->addWidget(upgrade_);
     upgradeRow->addWidget(progress_, 1);
     grid->addLayout(upgradeRow, 2, 1, 1, 2);
