@@ -12,9 +12,11 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "dialogs/config/mail_account_edit_dialog.h"
 #include "dialogs/config/picture_adjust_dialog.h"
 #include "dialogs/config/sheet_fixture.h"
 #include "dialogs/config/toolbox_page.h"
+#include "resources/sheet_string_ids.h"
 #include "resources/string_table.h"
 
 namespace travik::dialogs::config {
@@ -113,13 +115,19 @@ TEST_P(SheetOnScreen, EveryPageFits) {
     ShootEveryPage(0x84, "retr_");
 }
 
-TEST_P(SheetOnScreen, PictureAdjustmentAndUpgradeInProgress) {
+TEST_P(SheetOnScreen, SmallDialogsAndUpgradeInProgress) {
     StartRecorder();
     CPictureAdjustDialog adjust({50, 64, 38});
     adjust.show();
     Shot(adjust, "picture_adjustment");
     EXPECT_EQ(CutOrOutside(&adjust), "");
     adjust.reject();
+
+    CMailAccountEditDialog mail(msg::sheet::kAddPrompt, "guard@example.org");
+    mail.show();
+    Shot(mail, "mail_account_edit");
+    EXPECT_EQ(CutOrOutside(&mail), "");
+    mail.reject();
 
     MySystemDialog& sheet = OpenSheet();
     sheet.tabs()->setCurrentWidget(sheet.Page(P::ToolBox));
