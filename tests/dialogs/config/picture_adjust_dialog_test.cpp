@@ -30,7 +30,8 @@ class PictureAdjustTest : public SheetTest {
     // Opens the dialog as button 1124 does and notes the positions it shows.
     std::optional<cfg_positions> PositionsShownOnOpening() {
         std::optional<cfg_positions> shown;
-        QTimer::singleShot(0, [&] {
+        QObject scope;  // no dialog: the call below is dropped with it
+        QTimer::singleShot(0, &scope, [&] {
             if (auto* dialog = test::VisibleTopLevel<CPictureAdjustDialog>()) {
                 shown = dialog->Positions();
                 dialog->reject();

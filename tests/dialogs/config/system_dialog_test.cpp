@@ -321,16 +321,17 @@ TEST_F(SheetTest, PasswordsAreShownMasked) {
 TEST_F(SheetTest, NoSheetWhenTheConfigurationCannotBeRead) {
     StartRecorder();
     recorder->RefuseCommands(1);
-    // Should a sheet open after all, it is closed so that the test ends.
+    // Should a sheet open after all, its event loop runs this: the sheet is
+    // noted and closed so that the test ends. The timer goes with the test.
+    bool sheetSeen = false;
     QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [] {
+    QObject::connect(&guard, &QTimer::timeout, [&sheetSeen] {
         if (auto* open = test::VisibleTopLevel<MySystemDialog>()) {
+            sheetSeen = true;
             open->reject();
         }
     });
-    guard.start(100);
-    bool sheetSeen = false;
-    QTimer::singleShot(0, [&] { sheetSeen = test::VisibleTopLevel<MySystemDialog>() != nullptr; });
+    guard.start(20);
     RunConfigurationSheet(nullptr);
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4029});
     EXPECT_FALSE(sheetSeen);
