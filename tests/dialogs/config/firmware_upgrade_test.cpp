@@ -1,6 +1,7 @@
 // The firmware upgrade of the ToolBox page against recorder-sim: the file
 // checks with their messages, an upload that runs to 100% and closes the
-// sheet, and a cancelled upload that sends the cancel chunk.
+// sheet, a lost recorder (4077, the sheet stays), and a cancelled upload that
+// sends the cancel chunk.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -95,6 +96,18 @@ TEST_F(FirmwareTest, AnUploadRunsTo100PercentAndTheSheetCloses) {
     EXPECT_TRUE(firmware.complete);
     EXPECT_EQ(firmware.chunkCount, 4u);
     EXPECT_EQ(firmware.image, std::vector<std::uint8_t>(file.begin() + 19, file.end()));
+}
+
+TEST_F(FirmwareTest, ALostRecorderShows4077AndThePageIsIdleAgain) {
+    Upload(FirmwareFile("KORVEX;1042;QX519S;", 8 * 1024 * 1024));
+    ASSERT_TRUE(WaitUntil([&] { return progress->value() >= 1; }, 20000));
+    recorder->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return !page->uploading(); }, 20000));
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4077});
+    EXPECT_EQ(button->text(), "Upgrade Firmware");
+    EXPECT_EQ(progress->value(), 0);
+    EXPECT_TRUE(sheet->isVisible()) << "only a finished upload closes the sheet";
+    EXPECT_FALSE(recorder->firmware().complete);
 }
 
 TEST_F(FirmwareTest, ACancelledUploadSendsTheCancelChunk) {
