@@ -1,46 +1,25 @@
 // Travik: the desktop program. The real start-up (settings, language, the
-// login loop through the login and progress dialogs), the workers, the main
+// login loop through the login and progress dialogs), the workers, the viewer
 // window, and the real shutdown.
 #include <QApplication>
-#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "core/app_kernel_object.h"
-#include "core/settings.h"
-#include "core/startup.h"
 #include "dialogs/login_dialog.h"
-#include "platform/sync.h"
-#include "session/login.h"
 #include "ui/app_style.h"
-#include "ui/gui_window_port.h"
-#include "ui/interim_main_window.h"
-#include "ui/login_dialog_port.h"
-#include "ui/message_box_service.h"
-#include "ui/progress_port.h"
+#include "ui/pallad_dlg.h"
+#include "ui/picture_view.h"
 #include "ui/quit_on_signal.h"
-#include "video/pipeline.h"
+#include "ui/viewer_program.h"
 
 namespace {
 
-// TRAVIK_REPORT_LOGIN_SHOWN=1 prints "login-dialog-shown" once the login
-// dialog is up (scripts and the start-up benchmark wait for it); =exit also
-// ends the program there.
-void ReportLoginShown(travik::ui::LoginDialogRunner& runner) {
-    const char* report = std::getenv("TRAVIK_REPORT_LOGIN_SHOWN");
-    if (report == nullptr || std::string(report).empty() || std::string(report) == "0") {
-        return;
-    }
-    const bool exitThen = std::string(report) == "exit";
-    runner.SetShownHook([exitThen](travik::dialogs::RDlgLgoin& dialog) {
-        std::printf("login-dialog-shown\n");
-        std::fflush(stdout);
-        if (exitThen) {
-            dialog.reject();
-        }
-    });
+bool EnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' && std::string(value) != "0";
 }
 
 }  // namespace
@@ -50,43 +29,54 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::ApplyApplicationStyle(app);
 
-    ui::MessageBoxService messages;
-    ui::QuitOnSignal quitOnSignal([&messages] {
-        messages.DismissAll();
+    ui::ViewerProgramOptions options;
+    // TRAVIK_REPORT_LOGIN_SHOWN=1 prints "login-dialog-shown" once the login
+    // dialog is up (scripts and the start-up benchmark wait for it); =exit
+    // also ends the program there.
+    if (EnvSet("TRAVIK_REPORT_LOGIN_SHOWN")) {
+        const bool exitThen = std::string(std::getenv("TRAVIK_REPORT_LOGIN_SHOWN")) == "exit";
+        options.loginShown = [exitThen](dialogs::RDlgLgoin& dialog) {
+            std::printf("login-dialog-shown\n");
+            std::fflush(stdout);
+            if (exitThen) {
+                dialog.reject();
+            }
+        };
+    }
+    // TRAVIK_PRINT_STATUS=1 prints each status line (headless runs).
+    const bool printStatus = EnvSet("TRAVIK_PRINT_STATUS");
+    // TRAVIK_PAINT_TRACE=FILE writes the monotonic clock in nanoseconds each
+    // time a new picture has been painted (the viewer benchmark).
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> paintTrace(nullptr, &std::fclose);
+    if (EnvSet("TRAVIK_PAINT_TRACE")) {
+        paintTrace.reset(std::fopen(std::getenv("TRAVIK_PAINT_TRACE"), "w"));
+    }
+    if (printStatus || paintTrace) {
+        options.windowCreated = [printStatus, trace = paintTrace.get()](ui::CPalladDlg& window) {
+            if (printStatus) {
+                window.SetStatusObserver([](const QString& line) {
+                    if (!line.isEmpty()) {
+                        std::printf("%s\n", qPrintable(QString(line).replace('\n', ' ')));
+                        std::fflush(stdout);
+                    }
+                });
+            }
+            if (trace != nullptr) {
+                window.picture()->SetPicturePainted([trace] {
+                    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                    std::fprintf(
+                        trace, "%lld\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                });
+            }
+        };
+    }
+
+    ui::ViewerProgram program(std::move(options));
+    ui::QuitOnSignal quitOnSignal([&program] {
+        program.messages().DismissAll();
         QApplication::closeAllWindows();
     });
-    ui::GuiWindowPort windowPort;
-    ui::LoginDialogRunner loginDialog;
-    ui::ProgressDialogRunner progress;
-    ReportLoginShown(loginDialog);
-    video::Presenter presenter;
-    // Lives until the workers are gone: they post to it until ExitInstance.
-    std::unique_ptr<ui::InterimMainWindow> window;
-
-    StartupOptions options;
-    options.attachPorts = [&] {
-        g_lpAppKernelObject->lpMessageService = &messages;
-        g_lpAppKernelObject->lpMainWindow = &windowPort;
-    };
-    options.login = [&] { return session::StartupLogin(loginDialog, progress); };
-    options.bodies = video::MakeThreadBodies(presenter);
-    options.createMainWindow = [&] {
-        window = std::make_unique<ui::InterimMainWindow>();
-        windowPort.SetTarget(window.get());
-        return true;
-    };
-    options.runMainWindow = [&] {
-        const AppKernelObject& k = *g_lpAppKernelObject;
-        // The picture pipeline and the life-time count start with the window.
-        platform::SetEvent(k.h_StartToGetJpegImageEvent);
-        platform::SetEvent(k.h_TimerEvent);
-        window->Run();
-        SaveSettings();  // as the window does when it is destroyed
-        // Boxes still open belong to workers about to be stopped.
-        messages.DismissAll();
-    };
-    InitInstance(options);
-    const int code = ExitInstance();
-    windowPort.SetTarget(nullptr);
-    return code;
+    return program.Run();
 }

@@ -213,6 +213,10 @@ struct AppKernelObject {
     bool f_LanguageLoaded = false;
     // The executable's folder with its trailing separator: base of all data files.
     std::string s_ModuleDirectory;
+    // The folder of "Setting.ini" and "IPRecord.dat", with its trailing
+    // separator: s_ModuleDirectory, or the user's configuration folder when
+    // the program's folder is not writable (an installed program).
+    std::string s_UserDirectory;
 
     // ---- stream settings group ---------------------------------------------
     std::atomic<std::uint16_t> w_FrameRate{30};

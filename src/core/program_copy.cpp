@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "platform/profile.h"
+#include "session/address_book.h"
 
 namespace travik {
 namespace {
@@ -74,7 +75,8 @@ std::vector<std::string> ProgramCopyManifest(const std::string& sourceDirectory)
 }
 
 ProgramCopyResult CopyProgram(const std::string& sourceDirectory, const std::string& destination,
-                              const ProgramCopyCallbacks& callbacks) {
+                              const ProgramCopyCallbacks& callbacks,
+                              const std::string& userFilesDirectory) {
     ProgramCopyResult result;
     const fs::path source(sourceDirectory);
     const std::string target = WithoutTrailingSlash(destination);
@@ -106,7 +108,12 @@ ProgramCopyResult CopyProgram(const std::string& sourceDirectory, const std::str
             result.status = ProgramCopyResult::Status::Cancelled;
             return result;
         }
-        if (const auto failed = CopyOne(source / files[i], fs::path(target) / files[i])) {
+        const bool userFile =
+            files[i] == kSettingsFileName || files[i] == session::kAddressBookFileName;
+        const fs::path from = userFile && !userFilesDirectory.empty()
+                                  ? fs::path(userFilesDirectory) / files[i]
+                                  : source / files[i];
+        if (const auto failed = CopyOne(from, fs::path(target) / files[i])) {
             result.failures.push_back({files[i], failed.message()});
         } else {
             ++result.copied;

@@ -53,8 +53,11 @@ struct ProgramCopyCallbacks {
 // with its "BMP" folder, when missing), each file replacing what is there,
 // then writes "Record Path" and "Snapshot Path" = `destination` and
 // "Alarm Audio New Path III" = `destination` + "/alarm.wav" into the copy's
-// "Setting.ini".
+// "Setting.ini". "IPRecord.dat" and "Setting.ini" come from
+// `userFilesDirectory` when one is given (an installed program keeps them in
+// the user's folder), else from `sourceDirectory`.
 ProgramCopyResult CopyProgram(const std::string& sourceDirectory, const std::string& destination,
-                              const ProgramCopyCallbacks& callbacks = {});
+                              const ProgramCopyCallbacks& callbacks = {},
+                              const std::string& userFilesDirectory = {});
 
 }  // namespace travik

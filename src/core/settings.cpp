@@ -188,8 +188,13 @@ bool CreateFromProfile(const std::string& path) {
 
 }  // namespace
 
+std::string UserFilesDirectory() {
+    const AppKernelObject& k = *g_lpAppKernelObject;
+    return k.s_UserDirectory.empty() ? k.s_ModuleDirectory : k.s_UserDirectory;
+}
+
 std::string SettingsFilePath() {
-    return g_lpAppKernelObject->s_ModuleDirectory + kSettingsFileName;
+    return UserFilesDirectory() + kSettingsFileName;
 }
 
 bool EnsureSettingsFile() {

@@ -1,4 +1,5 @@
-// The settings file "Setting.ini" beside the executable: one section, read at
+// The settings file "Setting.ini" beside the executable (in the user's own
+// folder for an installed program): one section, read at
 // start-up, written back when the main window is destroyed, created on first
 // use from the application profile or the defaults. The password is never
 // stored.
@@ -11,7 +12,11 @@ namespace travik {
 inline constexpr const char* kSettingsFileName = "Setting.ini";
 inline constexpr const char* kSettingsSection = "QXC519s";
 
-// s_ModuleDirectory + "Setting.ini".
+// The folder of the user's own files: s_UserDirectory, or s_ModuleDirectory
+// when that has not been chosen.
+std::string UserFilesDirectory();
+
+// UserFilesDirectory() + "Setting.ini".
 std::string SettingsFilePath();
 
 // Creates and fills the file when it does not exist. False only when it can

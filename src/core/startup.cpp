@@ -75,6 +75,7 @@ bool StartUp(const StartupOptions& options) {
     if (k->s_ModuleDirectory.back() != '/') {
         k->s_ModuleDirectory += '/';
     }
+    k->s_UserDirectory = platform::UserFilesDirectory(k->s_ModuleDirectory);
     if (options.attachPorts) {
         options.attachPorts();
     }
@@ -95,7 +96,7 @@ bool StartUp(const StartupOptions& options) {
     // 10. s_ModuleDirectory was set with the record.
     // 11. Address book.
     if (options.ensureAddressBook ? !options.ensureAddressBook()
-                                  : !session::EnsureAddressBook(k->s_ModuleDirectory)) {
+                                  : !session::EnsureAddressBook(k->s_UserDirectory)) {
         return false;
     }
     // 12. Settings.

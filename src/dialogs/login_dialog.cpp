@@ -177,8 +177,7 @@ void RDlgLgoin::paintEvent(QPaintEvent*) {
         p.drawImage(rect(), background_);
     }
     // Labels in black on the light card, shrunk if a translation is long.
-    QFont font = this->font();
-    font.setFamily(QStringLiteral("DejaVu Sans"));
+    QFont font = this->font();  // the language's families (see ApplyApplicationStyle)
     p.setPen(Qt::black);
     for (int i = 0; i < 4; ++i) {
         const QString label = Text(kLabelIds[i]);

@@ -1,10 +1,12 @@
 #include "platform/system.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,33 @@ std::optional<std::string> ApplicationProfilePath() {
         return std::nullopt;
     }
     return base + "/Video web server/profile.ini";
+}
+
+std::string UserFilesDirectory(const std::string& programDirectory) {
+    if (::access(programDirectory.c_str(), W_OK) == 0) {
+        return programDirectory;
+    }
+    // An installed copy: the program's folder belongs to the system.
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (configHome && *configHome) {
+        base = configHome;
+    } else if (auto home = Home()) {
+        base = *home + "/.config";
+    } else {
+        return programDirectory;
+    }
+    const std::string own = (std::filesystem::path(base) / "travik").lexically_normal().string();
+    std::error_code error;
+    std::filesystem::create_directories(base, error);
+    // Settings hold the last server and user name: the folder is the user's alone.
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
+        return programDirectory;
+    }
+    if (::access(own.c_str(), W_OK) != 0) {
+        return programDirectory;
+    }
+    return own + "/";
 }
 
 std::optional<std::uint64_t> FreeDiskBytes(const std::string& path) {

@@ -20,6 +20,12 @@ std::optional<std::string> DesktopDirectory();
 // under XDG_CONFIG_HOME (else ~/.config). Nothing when no home is known.
 std::optional<std::string> ApplicationProfilePath();
 
+// The folder of the user's own files (settings, address book), with a
+// trailing '/': the program's folder when the user may write there (a build,
+// a program copy), else XDG_CONFIG_HOME/travik (else ~/.config/travik),
+// created private to the user. The program's folder when neither works.
+std::string UserFilesDirectory(const std::string& programDirectory);
+
 // Bytes available to the caller on the file system holding `path`, or nothing
 // when it can't be asked.
 std::optional<std::uint64_t> FreeDiskBytes(const std::string& path);

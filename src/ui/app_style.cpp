@@ -1,12 +1,15 @@
 #include "ui/app_style.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include "platform/system.h"
+#include "ui/language_font.h"
 #include "ui/skin.h"
 #include "ui/skin_names.h"
 #include "ui/skin_palette.h"
@@ -60,6 +63,13 @@ void ApplyApplicationStyle(QApplication& app) {
     app.setStyleSheet(QStringLiteral(
         "QToolTip { color: #e6e8eb; background-color: #14171b; border: 1px solid #3a414a;"
         " padding: 3px 5px; }"));
+    // The language is chosen from the same locale at start-up.
+    const QStringList families = LanguageFontFamilies(platform::SystemLanguageId());
+    if (!families.isEmpty()) {
+        QFont font = QApplication::font();
+        font.setFamilies(families);
+        QApplication::setFont(font);
+    }
     const QPixmap icon = QPixmap::fromImage(LoadSkinImage(kApplicationIcon));
     if (!icon.isNull()) {
         QApplication::setWindowIcon(QIcon(icon));

@@ -6,8 +6,8 @@ class QApplication;
 
 namespace travik::ui {
 
-// Also names the application ("Travik", the message boxes' title) and gives
-// the windows the skin's icon.
+// Also names the application ("Travik", the message boxes' title), picks the
+// font families of the locale's language and gives the windows the skin's icon.
 void ApplyApplicationStyle(QApplication& app);
 
 }  // namespace travik::ui

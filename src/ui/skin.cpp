@@ -1,5 +1,6 @@
 #include "ui/skin.h"
 
+#include <QGuiApplication>
 #include <string>
 
 #include "core/app_kernel_object.h"
@@ -23,6 +24,25 @@ QString SkinFile(std::string_view name) {
 
 QImage LoadSkinImage(std::string_view name) {
     return QImage(SkinFile(name));
+}
+
+QImage LoadImageForScreen(const QString& path) {
+    if (qApp != nullptr && qApp->devicePixelRatio() > 1.0) {
+        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (dot > slash) {
+            QImage large(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
+            if (!large.isNull()) {
+                large.setDevicePixelRatio(2.0);
+                return large;
+            }
+        }
+    }
+    return QImage(path);
+}
+
+QImage LoadSkinImageForScreen(std::string_view name) {
+    return LoadImageForScreen(SkinFile(name));
 }
 
 }  // namespace travik::ui

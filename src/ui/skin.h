@@ -15,4 +15,11 @@ QString SkinFile(std::string_view name);
 // The bitmap, or a null image when it is missing or unreadable.
 QImage LoadSkinImage(std::string_view name);
 
+// For drawing on the screens of this desktop: where they are scaled, the
+// twice-as-large "name@2x.bmp" beside the file when there is one, marked as
+// twice the density (so it paints at the plain file's size, sharp); else the
+// file itself. Null when neither loads.
+QImage LoadImageForScreen(const QString& path);
+QImage LoadSkinImageForScreen(std::string_view name);
+
 }  // namespace travik::ui

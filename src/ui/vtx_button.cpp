@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/trace.h"
+#include "ui/skin.h"
 
 namespace travik::ui {
 
@@ -24,7 +25,8 @@ bool CVtxButton::LoadButtonBitmap(const QString& flat, const QString& focus,
     update();
     for (auto [target, file] :
          {std::pair{&flat_, &flat}, std::pair{&focus_, &focus}, std::pair{&selected_, &selected}}) {
-        if (!target->load(*file)) {
+        *target = LoadImageForScreen(*file);
+        if (target->isNull()) {
             TRACE("CVtxButton: cannot load %s\n", qPrintable(*file));
             return false;
         }
@@ -41,7 +43,11 @@ bool CVtxButton::LoadButtonBitmap(int count, const QStringList& names, std::uint
     for (int i = 0; i < count; ++i) {
         const QString normal = 2 * i < names.size() ? names[2 * i] : QString();
         const QString over = 2 * i + 1 < names.size() ? names[2 * i + 1] : QString();
-        if (!stateNormal_[i].load(normal) || !stateOver_[i].load(over)) {
+        stateNormal_[i] = LoadImageForScreen(normal);
+        if (!stateNormal_[i].isNull()) {
+            stateOver_[i] = LoadImageForScreen(over);
+        }
+        if (stateNormal_[i].isNull() || stateOver_[i].isNull()) {
             TRACE("CVtxButton: cannot load state %d images\n", i);
             return false;
         }

@@ -123,6 +123,21 @@ TEST_F(ProgramCopyTest, MissingPiecesSameFolderAndCancel) {
     EXPECT_FALSE(fs::exists(target.File("later/alarm.wav")));
 }
 
+TEST_F(ProgramCopyTest, AnInstalledProgramsCopyTakesTheUsersSettingsAndAddressBook) {
+    // Installed: the program's folder has no settings or address book of its own.
+    fs::remove(Source("Setting.ini"));
+    fs::remove(Source("IPRecord.dat"));
+    test::TempDir user;
+    test::WriteFile(user.File("Setting.ini"), "[QXC519s]\nServerPort=9090\n");
+    test::WriteFile(user.File("IPRecord.dat"), "the user's book");
+    const auto result = CopyProgram(source.path(), target.path(), {}, user.path());
+    EXPECT_EQ(result.status, ProgramCopyResult::Status::Done);
+    EXPECT_EQ(result.copied, 11u);
+    EXPECT_EQ(test::ReadFile(Target("IPRecord.dat")), "the user's book");
+    EXPECT_EQ(Setting("ServerPort"), "9090");
+    EXPECT_EQ(Setting("Record Path"), target.path().substr(0, target.path().size() - 1));
+}
+
 TEST_F(ProgramCopyTest, ADestinationInsideTheProgramFolderDoesNotCopyItself) {
     const auto result = CopyProgram(source.path(), Source("BMP/backup/"));
     EXPECT_EQ(result.status, ProgramCopyResult::Status::Done);

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "recorder_sim.h"
 #include "session/login.h"
 #include "support/fakes.h"
+#include "support/run_program.h"
 #include "vsrtool.h"
 
 namespace travik {
@@ -201,6 +203,23 @@ TEST_F(AlarmRecordingEndToEnd, AnAlarmOfTheScheduleBecomesAVerifiedAlarmFile) {
     }
     EXPECT_FALSE(recorded.back().alarm);  // closed after the alarm ended
     EXPECT_TRUE(messages.Shown().empty());
+
+    // Handed on as a standard video file whose manifest checks.
+    const std::string video = dir.path() + "alarm.mkv";
+    EXPECT_EQ(vsrtool::Run({"export", *file, "-o", video}, out, err), vsrtool::kExitOk)
+        << err.str();
+    // The record file stays in the records folder, away from the export.
+    const std::string records = std::filesystem::path(*file).parent_path().string();
+    EXPECT_EQ(vsrtool::Run({"check-export", video, "--sources", records}, out, err),
+              vsrtool::kExitOk)
+        << out.str();
+    if (test::HaveProgram("ffprobe")) {
+        // Every picture decodes as a player decodes it.
+        const auto probe =
+            test::RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                              "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", video});
+        EXPECT_EQ(probe.out, std::to_string(recorded.size()) + "\n");
+    }
 }
 
 }  // namespace

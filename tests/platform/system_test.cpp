@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "support/fakes.h"
@@ -44,6 +46,28 @@ TEST(Desktop, FromUserDirsElseHomeDesktop) {
 
     homeVariable.Set(std::nullopt);
     EXPECT_FALSE(DesktopDirectory().has_value());
+}
+
+TEST(UserFiles, BesideAWritableProgramElseInTheUsersOwnConfigurationFolder) {
+    test::TempDir program, home, config;
+    test::ScopedEnv homeVariable("HOME", home.path());
+    test::ScopedEnv configHome("XDG_CONFIG_HOME", config.File("xdg"));
+    // A build or a program copy keeps its files beside the executable.
+    EXPECT_EQ(UserFilesDirectory(program.path()), program.path());
+
+    // An installed program's folder, which nobody may write (not even root).
+    const std::string installed = "/proc/self/";
+    EXPECT_EQ(UserFilesDirectory(installed), config.File("xdg/travik/"));
+    struct stat info {};
+    ASSERT_EQ(::stat(config.File("xdg/travik").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(UserFilesDirectory(installed), config.File("xdg/travik/"));  // found again
+
+    configHome.Set(std::nullopt);
+    EXPECT_EQ(UserFilesDirectory(installed), home.File(".config/travik/"));
+    // Nowhere of the user's own: the program's folder, where opening the files fails as before.
+    homeVariable.Set(std::nullopt);
+    EXPECT_EQ(UserFilesDirectory(installed), installed);
 }
 
 TEST(Disk, FreeBytesOfAnExistingFolderAndNothingForAMissingOne) {

@@ -1,6 +1,5 @@
 // The window port: a worker's posts never wait for the GUI thread and arrive
-// there in order, even when a handler opens a modal box meanwhile; the
-// interim main window shows the status texts it gets.
+// there in order, even when a handler opens a modal box meanwhile.
 #include "ui/gui_window_port.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "platform/sync.h"
-#include "ui/interim_main_window.h"
 #include "ui/support/ui_fixture.h"
 #include "video/picture.h"
 
@@ -119,30 +116,6 @@ TEST(GuiWindowPort, WithoutAWindowPostsAreDropped) {
     ASSERT_TRUE(WaitUntil([&] { return !target.calls.empty(); }));
     QTest::qWait(20);
     EXPECT_EQ(target.calls, std::vector<std::string>{"status you"});
-}
-
-class InterimWindow : public test::UiKernelTest {};
-
-TEST_F(InterimWindow, ShowsTheStatusLineAndTheServerInItsTitle) {
-    g_Globals.serverName = "127.0.0.1";
-    InterimMainWindow window;
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Travik :127.0.0.1"));
-    GuiWindowPort port;
-    port.SetTarget(&window);
-    port.SetStatusText("FR:25.00 fps DR:2500 kbps ");
-    port.SetSecondaryStatusText("CH1");
-    ASSERT_TRUE(WaitUntil([&] { return window.StatusText().contains("CH1"); }));
-    EXPECT_TRUE(window.StatusText().startsWith("FR:25.00 fps DR:2500 kbps"));
-    port.PostWindowMessage(kMsgStatusCode, 0, 3725);
-    ASSERT_TRUE(WaitUntil([&] { return window.StatusText().startsWith("ESCAPED"); }));
-    EXPECT_TRUE(window.StatusText().startsWith("ESCAPED TIME:62:05"));
-}
-
-TEST_F(InterimWindow, ClosingItEndsItsRun) {
-    InterimMainWindow window;
-    QTimer::singleShot(50, &window, [&] { window.close(); });
-    window.Run();  // returns, so that the program goes on to its shutdown
-    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

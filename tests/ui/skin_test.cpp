@@ -115,6 +115,18 @@ TEST(Skin, EveryBitmapTheProgramAsksForExistsLoadsAndHasItsSize) {
     }
 }
 
+// Screens at twice the density get "name@2x.bmp": the same picture drawn at
+// twice the size.
+TEST(Skin, EveryBitmapAlsoComesAtTwiceTheSize) {
+    for (const auto& [name, size] : NamesTheProgramAsksFor()) {
+        const QImage plain(QString::fromStdString(SkinDirectory() + name));
+        const std::string large = name.substr(0, name.rfind('.')) + "@2x.bmp";
+        const QImage twice(QString::fromStdString(SkinDirectory() + large));
+        ASSERT_FALSE(twice.isNull()) << large;
+        EXPECT_EQ(twice.size(), plain.size() * 2) << large;
+    }
+}
+
 TEST(Skin, EveryGeneratedFileIsA24BitBmp) {
     const QDir dir(QString::fromStdString(SkinDirectory()));
     const auto files = dir.entryList({"*.bmp"}, QDir::Files);

@@ -15,6 +15,15 @@ namespace {
 
 namespace pal = ui::palette;
 
+// The image's size in drawing units: a 2x picture is drawn with the same
+// coordinates as the 1x one.
+qreal Width(const QImage& image) {
+    return image.deviceIndependentSize().width();
+}
+qreal Height(const QImage& image) {
+    return image.deviceIndependentSize().height();
+}
+
 // The height of the dark title area of the viewer window.
 constexpr int kTitleAreaHeight = 29;
 
@@ -47,11 +56,11 @@ void HorizontalRule(QPainter& p, qreal y, qreal left, qreal right) {
 
 void PaintLayoutBackground(QImage& image, int layout, bool extended) {
     const auto& g = ui::kLayouts[layout];
-    const QRectF all(0, 0, image.width(), image.height());
+    const QRectF all(0, 0, Width(image), Height(image));
     QPainter p(&image);
 
     // Body, lighter at the top.
-    QLinearGradient body(0, 0, 0, image.height());
+    QLinearGradient body(0, 0, 0, Height(image));
     body.setColorAt(0, Qc(pal::kBodyLight));
     body.setColorAt(0.25, Qc(pal::kBody));
     body.setColorAt(1, Qc(pal::kBody));
@@ -59,14 +68,14 @@ void PaintLayoutBackground(QImage& image, int layout, bool extended) {
 
     // Title area with the wordmark; the program writes "IP:n" in cyan and
     // places the title buttons on it.
-    p.fillRect(QRectF(0, 0, image.width(), kTitleAreaHeight), Qc(pal::kTitleArea));
-    HorizontalRule(p, kTitleAreaHeight, 0, image.width());
+    p.fillRect(QRectF(0, 0, Width(image), kTitleAreaHeight), Qc(pal::kTitleArea));
+    HorizontalRule(p, kTitleAreaHeight, 0, Width(image));
     Wordmark(p, QPointF(12, 14.5), 6.5, 11);
 
     // Below the picture: the plate the remote panel's keys sit on.
     const qreal plateTop = g.picture.bottom + 2;
-    p.fillRect(QRectF(0, plateTop, image.width(), image.height() - plateTop), Qc(pal::kPanelPlate));
-    HorizontalRule(p, plateTop - 1, 1, image.width() - 1);
+    p.fillRect(QRectF(0, plateTop, Width(image), Height(image) - plateTop), Qc(pal::kPanelPlate));
+    HorizontalRule(p, plateTop - 1, 1, Width(image) - 1);
     if (extended && ui::IsVga(layout)) {
         // A faint line under the keys: the panel's lower edge around the
         // close button (the QVGA panels have keys beside the button).
@@ -74,7 +83,7 @@ void PaintLayoutBackground(QImage& image, int layout, bool extended) {
         p.setPen(QPen(QColor(0x23, 0x28, 0x2F), 1));
         const qreal y = close.top + close.Height() / 2.0 + 0.5;
         p.drawLine(QPointF(16, y), QPointF(close.left - 8, y));
-        p.drawLine(QPointF(close.right + 8, y), QPointF(image.width() - 16, y));
+        p.drawLine(QPointF(close.right + 8, y), QPointF(Width(image) - 16, y));
     }
 
     // The picture well, dark so that the picture stands out; the program
@@ -95,7 +104,7 @@ void PaintLayoutBackground(QImage& image, int layout, bool extended) {
 
 void PaintStatusStrip(QImage& image) {
     QPainter p(&image);
-    const QRectF r(0, 0, image.width(), image.height());
+    const QRectF r(0, 0, Width(image), Height(image));
     QLinearGradient lcd(r.topLeft(), r.bottomLeft());
     lcd.setColorAt(0, Qc(pal::kLcdTop));
     lcd.setColorAt(1, Qc(pal::kLcdBottom));
@@ -111,21 +120,21 @@ void PaintStatusStrip(QImage& image) {
 
 void PaintLoginBackground(QImage& image) {
     QPainter p(&image);
-    const QRectF all(0, 0, image.width(), image.height());
-    QLinearGradient body(0, 0, 0, image.height());
+    const QRectF all(0, 0, Width(image), Height(image));
+    QLinearGradient body(0, 0, 0, Height(image));
     body.setColorAt(0, Qc(pal::kBodyLight));
     body.setColorAt(1, Qc(pal::kBody));
     p.fillRect(all, body);
 
     // Header with the wordmark.
-    p.fillRect(QRectF(0, 0, image.width(), 31), Qc(pal::kTitleArea));
-    HorizontalRule(p, 31, 0, image.width());
+    p.fillRect(QRectF(0, 0, Width(image), 31), Qc(pal::kTitleArea));
+    HorizontalRule(p, 31, 0, Width(image));
     Wordmark(p, QPointF(14, 16), 7, 12);
 
     // The light card behind the labels (drawn in black by the dialog at
     // x 26) and the edits (x 126..275).
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF card(12.5, 35.5, image.width() - 25, 157);
+    const QRectF card(12.5, 35.5, Width(image) - 25, 157);
     QLinearGradient light(card.topLeft(), card.bottomLeft());
     light.setColorAt(0, Qc(pal::kCardTop));
     light.setColorAt(1, Qc(pal::kCardBottom));
@@ -146,7 +155,7 @@ void PaintLoginBackground(QImage& image) {
 
 void PaintLogo(QImage& image) {
     QPainter p(&image);
-    const QRectF r(0, 0, image.width(), image.height());
+    const QRectF r(0, 0, Width(image), Height(image));
     QLinearGradient tile(r.topLeft(), r.bottomLeft());
     tile.setColorAt(0, QColor(0x2A, 0x30, 0x38));
     tile.setColorAt(1, QColor(0x17, 0x1A, 0x1F));
@@ -158,9 +167,12 @@ void PaintLogo(QImage& image) {
              1.2);
 }
 
-void PaintApplicationIcon(QImage& image) {
-    QPainter p(&image);
-    const QRectF r(0, 0, image.width(), image.height());
+namespace {
+
+// The icon's tile and lens drawn on its 32-pixel grid; `player` replaces the
+// lens with a play mark (the record player and its files).
+void DrawIcon(QPainter& p, bool player) {
+    const QRectF r(0, 0, ui::kApplicationIconSize.width, ui::kApplicationIconSize.height);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient tile(r.topLeft(), r.bottomLeft());
     tile.setColorAt(0, QColor(0x2F, 0x36, 0x3F));
@@ -170,7 +182,33 @@ void PaintApplicationIcon(QImage& image) {
     p.fillPath(shape, tile);
     p.setPen(QPen(Qc(pal::kEdgeLight), 1));
     p.drawPath(shape);
-    DrawLensMark(p, r.center(), 11, Qc(pal::kAccent), QColor(0x0B, 0x2A, 0x4A));
+    if (!player) {
+        DrawLensMark(p, r.center(), 11, Qc(pal::kAccent), QColor(0x0B, 0x2A, 0x4A));
+        return;
+    }
+    QPainterPath play;
+    play.moveTo(11.5, 8);
+    play.lineTo(24, 16);
+    play.lineTo(11.5, 24);
+    play.closeSubpath();
+    p.fillPath(play, Qc(pal::kAccent));
+}
+
+}  // namespace
+
+void PaintApplicationIcon(QImage& image) {
+    QPainter p(&image);
+    DrawIcon(p, false);
+}
+
+QImage DesktopIcon(int side, bool player) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(qreal(side) / ui::kApplicationIconSize.width,
+            qreal(side) / ui::kApplicationIconSize.height);
+    DrawIcon(p, player);
+    return image;
 }
 
 void PaintFolderTree(QImage& image) {

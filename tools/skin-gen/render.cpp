@@ -124,8 +124,18 @@ void PaintStatusIcon(QPainter& p, const SkinEntry& e, QRectF r) {
 
 }  // namespace
 
-QImage Render(const SkinEntry& e) {
-    QImage image(e.width, e.height, QImage::Format_RGB32);
+std::string ScaledFileName(const std::string& file, int scale) {
+    if (scale == 1) {
+        return file;
+    }
+    const auto dot = file.rfind('.');
+    return file.substr(0, dot) + "@" + std::to_string(scale) + "x" +
+           (dot == std::string::npos ? std::string() : file.substr(dot));
+}
+
+QImage Render(const SkinEntry& e, int scale) {
+    QImage image(e.width * scale, e.height * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(SurfaceColour(e.role, e.face));
     // A fixed resolution keeps the written files identical run to run.
     image.setDotsPerMeterX(3780);

@@ -19,9 +19,55 @@ Json& Json::Push(Json value) {
     return *this;
 }
 
+namespace {
+
+void Escape(std::string& out, std::uint32_t code) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+    out += escape;
+}
+
+// The character of the UTF-8 sequence at `at`, which moves past it; U+FFFD
+// and one byte on for a byte that begins no valid sequence.
+std::uint32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    int extra = -1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+    }
+    if (extra < 0 || at + static_cast<std::size_t>(extra) >= text.size()) {
+        ++at;
+        return 0xFFFD;
+    }
+    std::uint32_t code = lead & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        const unsigned next = byte(at + static_cast<std::size_t>(i));
+        if ((next & 0xC0) != 0x80) {
+            ++at;
+            return 0xFFFD;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        ++at;
+        return 0xFFFD;
+    }
+    at += static_cast<std::size_t>(extra) + 1;
+    return code;
+}
+
+}  // namespace
+
 std::string JsonQuote(std::string_view text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
             case '"':
@@ -40,14 +86,24 @@ std::string JsonQuote(std::string_view text) {
                 out += "\\r";
                 break;
             default:
-                if (u < 0x20 || u >= 0x7F) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", u);
-                    out += escape;
-                } else {
+                if (u < 0x20 || u == 0x7F) {
+                    Escape(out, u);
+                } else if (u < 0x7F) {
                     out += c;
+                } else {
+                    // A UTF-8 sequence is one character; a byte that begins
+                    // none stands for U+FFFD.
+                    const std::uint32_t code = DecodeUtf8(text, at);
+                    if (code >= 0x10000) {
+                        Escape(out, 0xD800 + ((code - 0x10000) >> 10));
+                        Escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+                    } else {
+                        Escape(out, code);
+                    }
+                    continue;
                 }
         }
+        ++at;
     }
     out += '"';
     return out;

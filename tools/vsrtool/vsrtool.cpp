@@ -12,6 +12,7 @@
 #include "capture/record_names.h"
 #include "capture/record_recover.h"
 #include "capture/record_verify.h"
+#include "export_commands.h"
 #include "json.h"
 #include "protocol/address_text.h"
 #include "time_range.h"
@@ -26,7 +27,7 @@ constexpr std::uint32_t kDefaultGapMs = 2000;
 
 const char* kUsage =
     "usage: vsrtool COMMAND [OPTIONS] FILE...\n"
-    "Record files (.vsr) of Travik: inspect, check, repair, take pictures out.\n"
+    "Record files (.vsr) of Travik: inspect, check, repair, take pictures out, export.\n"
     "\n"
     "commands:\n"
     "  info FILE [--gap MS]      header, pictures, time span, picture settings, pauses longer\n"
@@ -38,23 +39,37 @@ const char* kUsage =
     "  extract FILE DIR [--from T] [--to T]\n"
     "                            write the pictures as DIR/NAME-NNNNNN.jpg; T is HH:MM[:SS] or\n"
     "                            YYYY-MM-DD HH:MM[:SS] (local time, both ends included)\n"
+    "  export FILE... -o NAME.mkv|NAME.mp4 [--from T] [--to T] [--replace] [--encoder E]\n"
+    "                            one video file of the files' pictures in recorded order, each\n"
+    "                            at its recorded time, the date and time as subtitles; .mkv keeps\n"
+    "                            the JPEG pictures as recorded, .mp4 is H.264 (encoder E); beside\n"
+    "                            it NAME.mkv.manifest.json with every file's SHA-256\n"
+    "  check-export FILE [--sources DIR]\n"
+    "                            FILE is an export or its manifest: hashes the export and its\n"
+    "                            record files (beside the manifest, or in DIR) again and says\n"
+    "                            whether they are what the manifest says\n"
     "\n"
     "options:\n"
     "  --json                    one JSON object per file on standard output\n"
     "  --help                    this text\n"
     "\n"
     "exit status:\n"
-    "  0  done (verify: every file is sound)\n"
-    "  1  verify found problems\n"
-    "  2  bad arguments\n"
-    "  3  a file can't be read or is not a record file\n"
-    "  4  recover or extract could not write\n";
+    "  0  done (verify: every file is sound; check-export: every file matches)\n"
+    "  1  verify found problems; check-export: a file differs from its manifest\n"
+    "  2  bad arguments, or nothing to export\n"
+    "  3  a file can't be read, is missing or is not a record file\n"
+    "  4  recover, extract or export could not write\n"
+    "  5  export: no H.264 encoder on this system (export to .mkv instead)\n";
 
 struct Options {
     std::string command;
     std::vector<std::string> files;
     bool json = false;
     bool dryRun = false;
+    bool replace = false;
+    std::string output;
+    std::string sources;
+    std::string encoder;
     std::uint32_t gapMs = kDefaultGapMs;
     std::optional<TimeBound> from, to;
 };
@@ -378,6 +393,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             o.json = true;
         } else if (a == "--dry-run") {
             o.dryRun = true;
+        } else if (a == "--replace") {
+            o.replace = true;
+        } else if ((a == "-o" || a == "--output") && hasValue) {
+            o.output = args[++i];
+        } else if (a == "--sources" && hasValue) {
+            o.sources = args[++i];
+        } else if (a == "--encoder" && hasValue) {
+            o.encoder = args[++i];
         } else if (a == "--gap" && hasValue) {
             const auto ms = Number(args[++i]);
             if (!ms) {
@@ -399,6 +422,22 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         }
     }
     const bool dateOptions = o.from || o.to;
+    const bool exportOptions = o.replace || !o.output.empty() || !o.encoder.empty();
+    if (o.command == "export" && !o.files.empty() && !o.output.empty() && !o.dryRun &&
+        o.sources.empty()) {
+        if (!o.output.ends_with(".mkv") && !o.output.ends_with(".mp4")) {
+            return Usage(err, "the export's name ends in .mkv or .mp4");
+        }
+        return RunExportCommand({o.files, o.output, o.replace, o.json, o.from, o.to, o.encoder},
+                                out, err);
+    }
+    if (o.command == "check-export" && o.files.size() == 1 && !dateOptions && !o.dryRun &&
+        !exportOptions) {
+        return RunCheckExport(o.files[0], o.sources, o.json, out, err);
+    }
+    if (exportOptions || !o.sources.empty()) {
+        return Usage(err, "bad use of " + (o.command.empty() ? std::string("options") : o.command));
+    }
     if (o.command == "info" && !o.files.empty() && !dateOptions && !o.dryRun) {
         return Info(o, out, err);
     }

@@ -31,7 +31,9 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
 
 std::string SaveScreenshot(const QImage& image, const std::string& name) {
     QDir().mkpath(QStringLiteral(TRAVIK_SCREENSHOT_DIR));
-    const std::string path = std::string(TRAVIK_SCREENSHOT_DIR) + "/" + name + ".png";
+    // Pictures of a scaled screen are kept beside the 1x ones.
+    const std::string suffix = image.devicePixelRatio() > 1.0 ? "@2x" : "";
+    const std::string path = std::string(TRAVIK_SCREENSHOT_DIR) + "/" + name + suffix + ".png";
     if (image.save(QString::fromStdString(path))) {
         std::printf("screenshot: %s\n", path.c_str());
     } else {

@@ -33,7 +33,8 @@ T* VisibleTopLevel() {
     return nullptr;
 }
 
-// Saves `image` as build/screenshots/NAME.png and prints where.
+// Saves `image` as build/screenshots/NAME.png (NAME@2x.png for a picture of a
+// scaled screen) and prints where.
 std::string SaveScreenshot(const QImage& image, const std::string& name);
 
 // The folder of the test binary (bin/), where the generated skin lies.

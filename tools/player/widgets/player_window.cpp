@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "capture/record_verify.h"
+#include "export_dialog.h"
 #include "glyph_icon.h"
 #include "model/record_folder.h"
 #include "picture_view.h"
@@ -157,6 +158,10 @@ void PlayerWindow::BuildControls() {
     connect(stamp_, &QCheckBox::toggled, view_, &PictureView::SetStampShown);
     snapshot_ = Button(central, std::nullopt, tr("Save this picture (S)"), tr("Snapshot"));
     connect(snapshot_, &QToolButton::clicked, this, &PlayerWindow::ChooseSnapshot);
+    export_ =
+        Button(central, std::nullopt, tr("Export pictures to a video file (E)"), tr("Export…"));
+    export_->setObjectName("export");
+    connect(export_, &QToolButton::clicked, this, &PlayerWindow::ChooseExport);
     auto* files = Button(central, std::nullopt, tr("Record files of this folder"), tr("Files"));
     files->setCheckable(true);
     for (QWidget* w :
@@ -167,6 +172,7 @@ void PlayerWindow::BuildControls() {
     transport->addStretch(1);
     transport->addWidget(stamp_);
     transport->addWidget(snapshot_);
+    transport->addWidget(export_);
     transport->addWidget(files);
     column->addLayout(transport);
 
@@ -440,12 +446,24 @@ void PlayerWindow::ChooseSnapshot() {
     }
 }
 
+void PlayerWindow::ChooseExport() {
+    if (!session_.IsOpen() || !session_.Indexed()) {
+        return;
+    }
+    if (session_.playback().Playing()) {
+        TogglePlay();
+    }
+    ExportDialog dialog(path_, session_.file().index(), session_.playback().timeline(),
+                        session_.playback().Frame(), this);
+    dialog.exec();
+}
+
 void PlayerWindow::UpdateControls() {
     const bool open = session_.IsOpen() && session_.Indexed();
     const bool playing = open && session_.playback().Playing();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{playButton_, reverseButton_, stepBack_, stepForward_,
-                                         previousFile_, nextFile_, snapshot_, speed_, timeline_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{playButton_, reverseButton_, stepBack_,
+                                                      stepForward_, previousFile_, nextFile_,
+                                                      snapshot_, export_, speed_, timeline_}) {
         w->setEnabled(open);
     }
     playButton_->setIcon(GlyphIcon(playing ? Glyph::kPause : Glyph::kPlay));
@@ -483,6 +501,9 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_T:
             stamp_->toggle();
+            break;
+        case Qt::Key_E:
+            ChooseExport();
             break;
         case Qt::Key_O:
             if (event->modifiers() & Qt::ControlModifier) {

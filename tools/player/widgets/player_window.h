@@ -41,6 +41,8 @@ class PlayerWindow : public QMainWindow {
     void SeekTo(std::size_t frame);
     void OpenNeighbour(int direction);
     bool SaveSnapshot(const QString& path);
+    // Opens the export dialog on the open file (paused at the picture on show).
+    void ChooseExport();
 
     // For tests and the status line.
     PlayerSession& session() { return session_; }
@@ -84,6 +86,7 @@ class PlayerWindow : public QMainWindow {
     QToolButton* previousFile_ = nullptr;
     QToolButton* nextFile_ = nullptr;
     QToolButton* snapshot_ = nullptr;
+    QToolButton* export_ = nullptr;
     QComboBox* speed_ = nullptr;
     QCheckBox* stamp_ = nullptr;
     QDockWidget* listDock_ = nullptr;

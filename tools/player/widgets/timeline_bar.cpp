@@ -25,7 +25,7 @@ TimelineBar::TimelineBar(QWidget* parent) : QWidget(parent) {
 
 void TimelineBar::SetFrames(std::vector<std::int64_t> playMs, std::vector<std::size_t> gapsAfter,
                             std::function<QString(std::size_t)> label) {
-    playMs_ = std::move(playMs);
+    scale_.SetTimes(std::move(playMs));
     gaps_ = std::move(gapsAfter);
     label_ = std::move(label);
     position_ = 0;
@@ -45,33 +45,8 @@ QRect TimelineBar::Track() const {
     return rect().adjusted(8, 12, -8, -12);
 }
 
-int TimelineBar::XOfFrame(std::size_t frame) const {
-    const QRect track = Track();
-    if (playMs_.empty() || playMs_.back() <= 0) {
-        return track.left();
-    }
-    const double f = static_cast<double>(playMs_[std::min(frame, playMs_.size() - 1)]) /
-                     static_cast<double>(playMs_.back());
-    return track.left() + static_cast<int>(f * track.width());
-}
-
 std::size_t TimelineBar::FrameAtX(int x) const {
-    if (playMs_.empty()) {
-        return 0;
-    }
-    const QRect track = Track();
-    const double f =
-        std::clamp((x - track.left()) / static_cast<double>(std::max(1, track.width())), 0.0, 1.0);
-    const auto ms = static_cast<std::int64_t>(f * static_cast<double>(playMs_.back()));
-    // The picture whose play time is nearest.
-    auto it = std::lower_bound(playMs_.begin(), playMs_.end(), ms);
-    if (it == playMs_.end()) {
-        return playMs_.size() - 1;
-    }
-    if (it != playMs_.begin() && ms - *(it - 1) < *it - ms) {
-        --it;
-    }
-    return static_cast<std::size_t>(it - playMs_.begin());
+    return scale_.FrameAt(x, Track());
 }
 
 void TimelineBar::paintEvent(QPaintEvent*) {
@@ -81,7 +56,7 @@ void TimelineBar::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor("#2D333B"));
     painter.drawRoundedRect(track, 4, 4);
-    if (playMs_.empty()) {
+    if (scale_.empty()) {
         return;
     }
     const int x = XOfFrame(position_);
@@ -115,7 +90,7 @@ void TimelineBar::DragTo(int x, bool force) {
 }
 
 void TimelineBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || playMs_.empty()) {
+    if (event->button() != Qt::LeftButton || scale_.empty()) {
         return;
     }
     dragging_ = true;
@@ -129,7 +104,7 @@ void TimelineBar::mouseMoveEvent(QMouseEvent* event) {
     if (dragging_) {
         DragTo(x, false);
     }
-    if (label_ && !playMs_.empty()) {
+    if (label_ && !scale_.empty()) {
         QToolTip::showText(event->globalPosition().toPoint(), label_(FrameAtX(x)), this);
     }
 }
@@ -146,7 +121,7 @@ void TimelineBar::mouseReleaseEvent(QMouseEvent* event) {
 bool TimelineBar::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        if (label_ && !playMs_.empty()) {
+        if (label_ && !scale_.empty()) {
             QToolTip::showText(help->globalPos(), label_(FrameAtX(help->pos().x())), this);
         }
         return true;

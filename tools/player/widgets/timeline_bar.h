@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "timeline_scale.h"
+
 namespace travik::player {
 
 class TimelineBar : public QWidget {
@@ -44,10 +46,10 @@ class TimelineBar : public QWidget {
 
   private:
     QRect Track() const;
-    int XOfFrame(std::size_t frame) const;
+    int XOfFrame(std::size_t frame) const { return scale_.XOf(frame, Track()); }
     void DragTo(int x, bool force);
 
-    std::vector<std::int64_t> playMs_;
+    TimelineScale scale_;
     std::vector<std::size_t> gaps_;
     std::function<QString(std::size_t)> label_;
     std::size_t position_ = 0;

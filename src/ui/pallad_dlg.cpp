@@ -1,0 +1,765 @@
+// The window itself: start-up, layouts and modes, painting, mouse and keys.
+// The commands and posted messages are in pallad_dlg_commands.cpp.
+#include "ui/pallad_dlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "capture/capture.h"
+#include "core/app_kernel_object.h"
+#include "core/globals.h"
+#include "platform/clock.h"
+#include "platform/sync.h"
+#include "remote/ctrl_file.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "ui/panel_table.h"
+#include "ui/picture_view.h"
+#include "ui/ptz_select_dialog.h"
+#include "ui/remote_panel.h"
+#include "ui/skin.h"
+#include "ui/skin_names.h"
+#include "ui/skin_palette.h"
+#include "ui/user_level_rights.h"
+#include "ui/viewer_geometry.h"
+#include "ui/viewer_shortcuts.h"
+#include "ui/viewer_text_ids.h"
+#include "ui/vtx_button.h"
+
+namespace travik::ui {
+namespace {
+
+constexpr int kCornerSize = 15;
+constexpr int kAnimationMs = 500;
+constexpr int kStaleCheckMs = 250;
+// Full screen waits for the next picture; without one it switches anyway
+// after this long, so that the button never seems dead.
+constexpr int kFullScreenFallbackMs = 500;
+// The login animation's area: from (picture left + 10, top + 10).
+constexpr int kAnimationLeft = 10, kAnimationTop = 10, kAnimationRight = 100, kAnimationBottom = 40;
+
+// "IP:%d" in 0xFFFF00 (blue-green-red): cyan.
+const QColor kIpColour(0x00, 0xFF, 0xFF);
+const QColor kSunkenDark(0x33, 0x33, 0x33);
+const QColor kSunkenMid(0x66, 0x66, 0x66);
+const QColor kSunkenLight(0xFF, 0xFF, 0xFF);
+
+AppKernelObject& Kernel() {
+    return *g_lpAppKernelObject;
+}
+
+QRect ToQRect(const PixelRect& r) {
+    return {r.left, r.top, r.Width(), r.Height()};
+}
+
+QString Text(std::uint32_t id) {
+    return QString::fromStdString(resources::LoadString(id));
+}
+
+QString Skin(std::string_view name) {
+    return SkinFile(name);
+}
+
+// The last number of a dotted address ("IP:%d"); 0 when there is none.
+int LastOctet(const std::string& address) {
+    const auto dot = address.find_last_of('.');
+    const std::string tail = dot == std::string::npos ? address : address.substr(dot + 1);
+    int value = 0;
+    for (char c : tail) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        value = value * 10 + (c - '0');
+        if (value > 255) {
+            return 0;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      capture_(capture),
+      remote_([this](int number) { return PtzSelectDialog::Ask(number, this); }) {
+    AppKernelObject& k = Kernel();
+    setObjectName(QStringLiteral("CPalladDlg"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    // Start-up step 2: the user level.
+    levelNumber_ = LevelNumberForCode(k.w_UserLevel, k.b_UserLevelIndex);
+    k.b_UserLevelIndex = static_cast<std::uint8_t>(levelNumber_);
+
+    // Step 3: the layout from the video standard and the resolution setting,
+    // and the picture size the window now expects.
+    const bool qvga = g_Globals.imageResolution == 2;
+    const bool pal = k.b_VideoStandard == 2;
+    layout_ = pal ? (qvga ? 3 : 2) : (qvga ? 1 : 0);
+    const std::uint8_t sizeCode = pal ? (qvga ? 5 : 6) : (qvga ? 3 : 4);
+    k.w_WindowMode = static_cast<std::uint16_t>(layout_);
+    k.b_ResolutionCode = sizeCode;
+    k.b_LastResolutionCode = sizeCode;
+
+    // Step 4: the desktop's work area, for leaving full screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        workArea_ = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    }
+
+    // Steps 5 and 6: the compact window, the buttons, their images and tool
+    // tips, the backgrounds.
+    picture_ = new PictureView(this);
+    picture_->hide();
+    picture_->SetPictureArrived([this] { OnPictureArrived(); });
+    CreateControls();
+    LoadControlImages();
+
+    // Step 7: the panel, everything in place, title and tool tip.
+    remote_.LoadCommandFile(k.s_ModuleDirectory + remote::kCtrlFileName);
+    remote_.SetConnected(true);
+    ApplyLayout(layout_);
+    SetToolTips();
+    setWindowTitle(QStringLiteral("Travik :") + QString::fromStdString(g_Globals.serverName.Get()));
+    setToolTip(QStringLiteral("Travik :") + QString::fromStdString(k.s_ApplicationVersion));
+    if (const QImage icon = LoadSkinImage(kApplicationIcon); !icon.isNull()) {
+        setWindowIcon(QPixmap::fromImage(icon));
+    }
+
+    // Keys, clicks and Return/Escape for the whole window, children included.
+    qApp->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+
+    animationTimer_.setInterval(kAnimationMs);
+    connect(&animationTimer_, &QTimer::timeout, this, [this] {
+        if (!Kernel().f_FirstImagePending) {
+            animationTimer_.stop();
+            return;
+        }
+        ++animationPhase_;
+        const PixelRect& pic = kLayouts[layout_].picture;
+        update(pic.left + kAnimationLeft, pic.top + kAnimationTop, kAnimationRight - kAnimationLeft,
+               kAnimationBottom - kAnimationTop);
+    });
+    animationTimer_.start();
+    staleTimer_.setInterval(kStaleCheckMs);
+    connect(&staleTimer_, &QTimer::timeout, this, [this] { CheckStale(); });
+    staleTimer_.start();
+    fullScreenFallback_.setSingleShot(true);
+    fullScreenFallback_.setInterval(kFullScreenFallbackMs);
+    connect(&fullScreenFallback_, &QTimer::timeout, this, [this] {
+        if (fullScreenPending_) {
+            PerformFullScreenSwitch();
+        }
+    });
+
+    // The picture pipeline and the life-time count start with the window.
+    platform::SetEvent(k.h_StartToGetJpegImageEvent);
+    platform::SetEvent(k.h_TimerEvent);
+}
+
+CPalladDlg::~CPalladDlg() {
+    qApp->removeEventFilter(this);
+}
+
+void CPalladDlg::Run() {
+    show();
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+}
+
+// ---- controls ---------------------------------------------------------------
+
+void CPalladDlg::CreateControls() {
+    auto make = [this](int id) {
+        auto* button = new CVtxButton(this);
+        button->setObjectName(QString::number(id));
+        connect(button, &CVtxButton::clicked, this, [this, id] { OnCommand(id); });
+        return button;
+    };
+    for (int i = 0; i < 4; ++i) {
+        title_[i] = make(kTitleButtons[i].id);
+    }
+    for (int i = 0; i < 2; ++i) {
+        channel_[i] = make(kChannelButtons[i].id);
+    }
+    for (int i = 0; i < kToolButtonCount; ++i) {
+        tools_[i] = make(kToolButtons[i].id);
+        tools_[i]->setEnabled(MayUse(levelNumber_, kToolButtons[i].id));
+    }
+    // Created only for a user who may use it.
+    if (MayUse(levelNumber_, kIdPower)) {
+        power_ = make(kIdPower);
+    }
+    openPanel_ = make(kIdOpenPanel);
+    closePanel_ = make(kIdClosePanel);
+    panel_ = std::make_unique<RemotePanel>(*this, [this](int slot) { OnPanelKey(slot); });
+}
+
+void CPalladDlg::LoadControlImages() {
+    for (int i = 0; i < 4; ++i) {
+        const auto& skin = kTitleButtons[i];
+        title_[i]->LoadButtonBitmap(Skin(skin.normal), Skin(skin.over), Skin(skin.over),
+                                    CVtxButton::kStyleHover);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const auto& skin = kChannelButtons[i];
+        // State 0 the other channel's look, state 1 the current channel's.
+        channel_[i]->LoadButtonBitmap(
+            2,
+            {Skin(skin.disable), Skin(skin.disableOver), Skin(skin.enable), Skin(skin.enableOver)},
+            CVtxButton::kStyleProgram);
+    }
+    for (int i = 0; i < kToolButtonCount; ++i) {
+        const auto& skin = kToolButtons[i];
+        CVtxButton* b = tools_[i];
+        const bool nState = skin.id == kIdConnect || skin.id == kIdResolution ||
+                            skin.id == kIdQuality || skin.id == kIdRecord;
+        if (!MayUse(levelNumber_, skin.id)) {
+            // The "_n" images for every state; the button stays disabled.
+            if (nState) {
+                QStringList names;
+                int count = 0;
+                for (auto n : skin.unavailable) {
+                    if (!n.empty()) {
+                        names << Skin(n) << Skin(n);
+                        ++count;
+                    }
+                }
+                b->LoadButtonBitmap(count, names, CVtxButton::kStyleProgram);
+            } else {
+                const QString n = Skin(skin.unavailable[0]);
+                b->LoadButtonBitmap(n, n, n, CVtxButton::kStyleHover);
+            }
+            continue;
+        }
+        if (nState) {
+            QStringList names;
+            for (auto n : skin.images) {
+                if (!n.empty()) {
+                    names << Skin(n);
+                }
+            }
+            b->LoadButtonBitmap(static_cast<int>(names.size() / 2), names,
+                                CVtxButton::kStyleProgram);
+        } else if (skin.id == kIdSnapshot) {
+            b->LoadButtonBitmap(Skin(skin.images[0]), Skin(skin.images[1]), Skin(skin.images[2]),
+                                CVtxButton::kStylePushHover);
+        } else {
+            // Picture adjustment and system configuration: hover only.
+            b->LoadButtonBitmap(Skin(skin.images[0]), Skin(skin.images[1]), Skin(skin.images[1]),
+                                CVtxButton::kStyleHover);
+        }
+    }
+    AppKernelObject& k = Kernel();
+    tools_[1]->SetState(g_Globals.imageResolution == 2 ? 1 : 0);
+    tools_[2]->SetState(std::clamp<int>(k.b_ImageQualitySetting, 1, 3) - 1);
+    tools_[5]->SetState(k.f_ManualRecording ? 1 : 0);
+    if (power_ != nullptr) {
+        const auto& skin = kToolButtons[kToolButtonCount];
+        power_->LoadButtonBitmap(Skin(skin.images[0]), Skin(skin.images[1]), Skin(skin.images[2]),
+                                 CVtxButton::kStylePushHover);
+    }
+    const int channel = k.b_SelectedChannel == 2 ? 1 : 0;
+    channel_[0]->SetState(channel == 0 ? 1 : 0);
+    channel_[1]->SetState(channel == 1 ? 1 : 0);
+}
+
+void CPalladDlg::SetToolTips() {
+    const int style = panelStyle();
+    auto withKey = [](QString tip, const QString& key) {
+        // Both texts of a two-state tool tip get the hint.
+        QStringList parts = tip.split(QLatin1Char('\n'));
+        for (QString& part : parts) {
+            part += QStringLiteral("  (") + key + QLatin1Char(')');
+        }
+        return parts.join(QLatin1Char('\n'));
+    };
+    for (int i = 0; i < 4; ++i) {
+        QString tip = Text(kTitleButtons[i].id);
+        if (kTitleButtons[i].id == kIdFullScreen) {
+            tip = withKey(tip, QStringLiteral("F11"));
+        }
+        title_[i]->SetToolTipText(tip);
+    }
+    for (int i = 0; i < 2; ++i) {
+        channel_[i]->SetToolTipText(Text(kChannelButtons[i].id));
+    }
+    for (int i = 0; i < kToolButtonCount; ++i) {
+        QString tip = Text(kToolButtons[i].id);
+        if (kToolButtons[i].id == kIdSnapshot) {
+            tip = withKey(tip, Text(text::kKeySpace));
+        }
+        tools_[i]->SetToolTipText(tip);
+    }
+    if (power_ != nullptr) {
+        power_->SetToolTipText(Text(kIdPower));
+    }
+    panel_->SetToolTips(style, [style](int slot) { return ShortcutHintForSlot(slot, style); });
+}
+
+CVtxButton* CPalladDlg::Control(int id) const {
+    for (CVtxButton* b : title_) {
+        if (b->objectName().toInt() == id) {
+            return b;
+        }
+    }
+    for (CVtxButton* b : channel_) {
+        if (b->objectName().toInt() == id) {
+            return b;
+        }
+    }
+    for (CVtxButton* b : tools_) {
+        if (b->objectName().toInt() == id) {
+            return b;
+        }
+    }
+    if (id == kIdPower) {
+        return power_;
+    }
+    if (id == kIdOpenPanel) {
+        return openPanel_;
+    }
+    if (id == kIdClosePanel) {
+        return closePanel_;
+    }
+    for (int slot = 0; slot < RemotePanel::kSlots; ++slot) {
+        if (SlotCommandId(slot) == id) {
+            return panel_->Key(slot);
+        }
+    }
+    return nullptr;
+}
+
+CVtxButton* CPalladDlg::PanelKey(int slot) const {
+    return slot >= 0 && slot < RemotePanel::kSlots ? panel_->Key(slot) : nullptr;
+}
+
+int CPalladDlg::panelStyle() const {
+    const AppKernelObject& k = Kernel();
+    return PanelStyleOf(k.b_ChannelDevice[k.b_SelectedChannel == 2 ? 1 : 0]);
+}
+
+// ---- layouts and modes --------------------------------------------------------
+
+void CPalladDlg::ApplyLayout(int layout) {
+    if (layout < 0 || layout >= kLayoutCount) {
+        return;
+    }
+    layout_ = layout;
+    LoadPanelImages();
+    Position();
+    update();
+}
+
+void CPalladDlg::LoadPanelImages() {
+    // Only the layout in use keeps its backgrounds (at twice the density they
+    // are some megabytes each).
+    if (backgroundLayout_ != layout_) {
+        backgrounds_[0] = LoadSkinImageForScreen(CompactBackgroundName(layout_));
+        backgrounds_[1] = LoadSkinImageForScreen(ExtendedBackgroundName(layout_));
+        backgroundLayout_ = layout_;
+    }
+    const int style = panelStyle();
+    const bool turbo = remote_.turbo();
+    if (style != loadedStyle_ || layout_ != loadedLayout_ || turbo != loadedTurbo_) {
+        panel_->LoadImages(style, layout_, turbo);
+        loadedStyle_ = style;
+        loadedLayout_ = layout_;
+        loadedTurbo_ = turbo;
+    }
+    openPanel_->LoadButtonBitmap(Skin(OpenPanelName(layout_, false)),
+                                 Skin(OpenPanelName(layout_, true)),
+                                 Skin(OpenPanelName(layout_, true)), CVtxButton::kStyleHover);
+    closePanel_->LoadButtonBitmap(Skin(ClosePanelName(layout_, false)),
+                                  Skin(ClosePanelName(layout_, true)),
+                                  Skin(ClosePanelName(layout_, true)), CVtxButton::kStyleHover);
+    SyncToggles();
+}
+
+bool CPalladDlg::MayOpenPanel() const {
+    return (PanelStyleFlags(panelStyle()) & kStyleNoPanel) == 0 &&
+           MayUse(levelNumber_, kIdOpenPanel);
+}
+
+void CPalladDlg::Position() {
+    const ViewerGeometry g = GeometryFor(layout_, panelOpen_);
+    auto place = [](CVtxButton* b, const PixelRect& r) {
+        if (b != nullptr) {
+            b->setGeometry(ToQRect(r));
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        place(title_[i], g.titleButtons[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        place(channel_[i], g.channelButtons[i]);
+    }
+    for (int i = 0; i < kToolButtonCount; ++i) {
+        place(tools_[i], g.tools[i]);
+    }
+    place(power_, g.power);
+    place(openPanel_, g.openPanel);
+    place(closePanel_, g.closePanel);
+
+    if (fullScreen_) {
+        ShowControls(false);
+        panel_->Place(panelStyle(), layout_, false, 0, 0);
+        return;
+    }
+    ShowControls(true);
+    picture_->setGeometry(ToQRect(g.picture));
+    PlaceWindow(g.window);
+    const std::uint16_t levelCode = kUserLevelRights[levelNumber_].levelCode;
+    panel_->Place(panelStyle(), layout_, panelOpen_, levelCode, RankOf(levelNumber_));
+}
+
+void CPalladDlg::ShowControls(bool shown) {
+    const AppKernelObject& k = Kernel();
+    for (CVtxButton* b : title_) {
+        b->setVisible(shown);
+    }
+    // Channel buttons belong to two-channel recorders; the power button to
+    // the 'q' and 's' recorders and the supervisor.
+    const bool twoChannels = k.b_DeviceType == kDeviceTypeGeneric;
+    for (CVtxButton* b : channel_) {
+        b->setVisible(shown && twoChannels);
+    }
+    for (CVtxButton* b : tools_) {
+        b->setVisible(shown);
+    }
+    if (power_ != nullptr) {
+        const std::uint8_t type = k.b_DeviceType;
+        power_->setVisible(shown && (type == 'q' || type == 's') && k.w_UserLevel == 0);
+    }
+    const bool panelButtons = shown && MayOpenPanel();
+    openPanel_->setVisible(panelButtons && !panelOpen_);
+    closePanel_->setVisible(panelButtons && panelOpen_ && MayUse(levelNumber_, kIdClosePanel));
+}
+
+void CPalladDlg::PlaceWindow(const PixelRect& rect) {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The window keeps its place on the screen; only its size follows the mode.
+    setFixedSize(rect.Width(), rect.Height());
+}
+
+void CPalladDlg::OpenPanel() {
+    if (panelOpen_ || !MayOpenPanel()) {
+        return;
+    }
+    panelOpen_ = true;
+    if (!fullScreen_) {
+        Position();
+    }
+    update();
+}
+
+void CPalladDlg::ClosePanel() {
+    if (!panelOpen_) {
+        return;
+    }
+    panelOpen_ = false;
+    if (!fullScreen_) {
+        Position();
+    }
+    update();
+}
+
+void CPalladDlg::ToggleFullScreen() {
+    SetFullScreen(!(fullScreen_ || fullScreenPending_));
+}
+
+void CPalladDlg::SetFullScreen(bool on) {
+    if (on) {
+        if (fullScreen_ || fullScreenPending_) {
+            return;
+        }
+        // The switch itself waits for the next picture.
+        fullScreenPending_ = true;
+        fullScreenFallback_.start();
+        return;
+    }
+    fullScreenFallback_.stop();
+    if (fullScreenPending_) {
+        fullScreenPending_ = false;
+        return;
+    }
+    if (fullScreen_) {
+        LeaveFullScreen();
+    }
+}
+
+void CPalladDlg::PerformFullScreenSwitch() {
+    fullScreenPending_ = false;
+    fullScreenFallback_.stop();
+    fullScreen_ = true;
+    ShowControls(false);
+    panel_->Place(panelStyle(), layout_, false, 0, 0);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = s != nullptr ? s->geometry() : QRect(0, 0, 1024, 768);
+    showFullScreen();
+    // Without a window manager nobody else makes the window cover the screen.
+    setGeometry(area);
+    clearMask();
+    const PixelRect& pic = kLayouts[layout_].picture;
+    const PixelRect fit = FitPicture(area.width(), area.height(), pic.Width(), pic.Height());
+    picture_->setGeometry(ToQRect(fit));
+    update();
+}
+
+void CPalladDlg::LeaveFullScreen() {
+    fullScreen_ = false;
+    showNormal();
+    Position();
+    const ViewerGeometry g = GeometryFor(layout_, panelOpen_);
+    const PixelPoint at = CentreIn(workArea_, g.window.Width(), g.window.Height());
+    move(at.x, at.y);
+    setMask(RoundRectRegion(size(), kCornerSize, kCornerSize));
+    update();
+}
+
+// ---- painting -----------------------------------------------------------------
+
+QRect CPalladDlg::StripRect() const {
+    return ToQRect(kLayouts[layout_].statusStrip);
+}
+
+void CPalladDlg::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (fullScreen_) {
+        p.fillRect(rect(), Qt::black);
+        return;
+    }
+    const AppKernelObject& k = Kernel();
+    const LayoutGeometry& g = kLayouts[layout_];
+    const QImage& background = backgrounds_[panelOpen_ ? 1 : 0];
+    const PixelRect& backgroundRect = panelOpen_ ? g.extendedWindow : g.compactBackground;
+    if (!background.isNull()) {
+        p.drawImage(ToQRect(backgroundRect), background);
+    }
+
+    StatusStripContent content;
+    content.status = status_;
+    content.secondary = secondary_;
+    content.gatewayShown = k.f_GatewayShown != 0;
+    content.gatewayReachable = k.f_GatewayReachable != 0;
+    content.onlineUsers = OnlineUserCount();
+    content.alarmNumber = alarmNumber_;
+    content.staleNotice = staleNotice_;
+    strip_.Paint(p, layout_, content);
+
+    p.setFont(StatusStripPainter::StatusFont());
+    p.setPen(kIpColour);
+    p.drawText(QPoint(g.ipTextX, g.ipTextY + QFontMetrics(p.font()).ascent()),
+               QStringLiteral("IP:%1").arg(LastOctet(g_Globals.serverAddress.Get())));
+
+    PaintFrames(p);
+    if (k.f_FirstImagePending && !picture_->isVisible()) {
+        PaintLoginAnimation(p);
+    }
+}
+
+void CPalladDlg::PaintFrames(QPainter& p) const {
+    const PixelRect& r = kLayouts[layout_].picture;
+    const int l = r.left, t = r.top, right = r.right, b = r.bottom;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (Kernel().f_FirstImagePending) {
+        p.setPen(QColor(palette::kAccent.r, palette::kAccent.g, palette::kAccent.b));
+        p.drawRect(l - 1, t - 1, r.Width() + 1, r.Height() + 1);
+    }
+    // The sunken frame: dark above and left, light below and right.
+    p.setPen(kSunkenDark);
+    p.drawLine(l - 2, t - 2, right, t - 2);
+    p.drawLine(l - 2, t - 2, l - 2, b);
+    p.setPen(kSunkenMid);
+    p.drawLine(l - 1, t - 1, right - 1, t - 1);
+    p.drawLine(l - 1, t - 1, l - 1, b - 1);
+    p.setPen(kSunkenLight);
+    p.drawLine(right, t - 1, right, b);
+    p.drawLine(l - 1, b, right, b);
+    p.restore();
+}
+
+void CPalladDlg::PaintLoginAnimation(QPainter& p) const {
+    const PixelRect& pic = kLayouts[layout_].picture;
+    const QRect area(pic.left + kAnimationLeft, pic.top + kAnimationTop,
+                     kAnimationRight - kAnimationLeft, kAnimationBottom - kAnimationTop);
+    p.save();
+    p.setFont(StatusStripPainter::StatusFont());
+    p.setPen(QColor(palette::kTextDim.r, palette::kTextDim.g, palette::kTextDim.b));
+    const QString dots(animationPhase_ % 4, QLatin1Char('.'));
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromStdString(resources::LoadString(msg::kConnecting)) + dots);
+    p.restore();
+}
+
+int CPalladDlg::OnlineUserCount() const {
+    constexpr std::size_t kEntry = 56, kValidFlag = 3;
+    const AppKernelObject& k = Kernel();
+    int count = 0;
+    for (std::size_t at = 0; at + kEntry <= k.ab_OnlineUsers.size(); at += kEntry) {
+        count += k.ab_OnlineUsers[at + kValidFlag] == 1 ? 1 : 0;
+    }
+    // The table is filled by the configuration sheet; until then the one
+    // user known to be online is this one.
+    return std::max(count, 1);
+}
+
+void CPalladDlg::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The rounded region follows every size change (not in full screen).
+    if (!fullScreen_) {
+        setMask(RoundRectRegion(size(), kCornerSize, kCornerSize));
+    }
+}
+
+// ---- pictures -------------------------------------------------------------------
+
+void CPalladDlg::PresentPicture(const PresentedPicture& picture) {
+    picture_->Present(picture);
+}
+
+void CPalladDlg::OnPictureArrived() {
+    staleWatch_.OnPicture(platform::GetTickCount(), std::time(nullptr));
+    if (!picture_->isVisible()) {
+        picture_->show();
+        update();  // the first-picture frame goes
+    }
+    if (picture_->stale()) {
+        CheckStale();
+    }
+    if (fullScreenPending_) {
+        PerformFullScreenSwitch();
+    }
+}
+
+void CPalladDlg::CheckStale() {
+    const float rate = Kernel().f_LastFrameRate > 0 ? Kernel().f_LastFrameRate.load()
+                                                    : static_cast<float>(Kernel().w_FrameRate);
+    const bool stale = staleWatch_.IsStale(platform::GetTickCount(), rate);
+    QString notice;
+    if (stale) {
+        char clock[16];
+        const std::time_t last = staleWatch_.lastPictureTime();
+        std::tm local{};
+        localtime_r(&last, &local);
+        std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+        notice = Text(text::kNoPictureSince).replace(QLatin1String("%s"), QLatin1String(clock));
+    }
+    picture_->SetStale(stale);
+    if (notice != staleNotice_) {
+        staleNotice_ = notice;
+        if (!fullScreen_) {
+            update(StripRect());
+        }
+    }
+}
+
+// ---- mouse and keys ----------------------------------------------------------------
+
+void CPalladDlg::mousePressEvent(QMouseEvent* event) {
+    if (!fullScreen_) {
+        mover_.Press(*this, *event);
+    }
+}
+
+void CPalladDlg::mouseMoveEvent(QMouseEvent* event) {
+    mover_.Move(*this, *event);
+}
+
+void CPalladDlg::mouseReleaseEvent(QMouseEvent*) {
+    mover_.Release();
+}
+
+bool CPalladDlg::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) {
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                // A click anywhere stops the alarm sound.
+                if (capture_ != nullptr) {
+                    capture_->OnLeftClick();
+                }
+                if (widget == picture_) {
+                    OnPictureClick(picture_->mapTo(this, mouse->position().toPoint()));
+                }
+            }
+            return false;
+        }
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                return true;  // swallowed
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+void CPalladDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (zoomCursor_) {
+            zoomCursor_ = false;
+            picture_->unsetCursor();
+        } else if (fullScreen_ || fullScreenPending_) {
+            SetFullScreen(false);
+        }
+        return;
+    }
+    if (event->isAutoRepeat() && event->key() == Qt::Key_Space) {
+        return;
+    }
+    const Shortcut shortcut = ShortcutForKey(event->key(), panelStyle());
+    switch (shortcut.action) {
+        case Shortcut::Action::FullScreen:
+            ToggleFullScreen();
+            return;
+        case Shortcut::Action::Snapshot:
+            if (MayUse(levelNumber_, kIdSnapshot)) {
+                OnCommand(kIdSnapshot);
+            }
+            return;
+        case Shortcut::Action::PanelKey: {
+            const PanelButtonSlot s = PanelSlot(panelStyle(), shortcut.slot);
+            if (SlotVisibleTo(s, kUserLevelRights[levelNumber_].levelCode, RankOf(levelNumber_))) {
+                OnPanelKey(shortcut.slot);
+            }
+            return;
+        }
+        case Shortcut::Action::None:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+}
+
+void CPalladDlg::closeEvent(QCloseEvent* event) {
+    // Close button, Alt+F4 and the window manager's close all end the program
+    // the same orderly way: settings saved, recordings closed, workers stopped.
+    event->accept();
+    if (loop_ != nullptr) {
+        loop_->quit();
+    }
+}
+
+}  // namespace travik::ui

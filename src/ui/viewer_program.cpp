@@ -1,0 +1,56 @@
+#include "ui/viewer_program.h"
+
+#include "capture/capture_pipeline.h"
+#include "core/app_kernel_object.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "session/login.h"
+
+namespace travik::ui {
+
+ViewerProgram::ViewerProgram(ViewerProgramOptions options)
+    : options_(std::move(options)),
+      capture_(options_.capture),
+      presenter_(capture_.PresentationHooks()) {
+    loginDialog_.SetShownHook(options_.loginShown);
+}
+
+ViewerProgram::~ViewerProgram() {
+    windowPort_.SetTarget(nullptr);
+}
+
+int ViewerProgram::Run() {
+    StartupOptions options;
+    options.moduleDirectory = options_.moduleDirectory;
+    options.languageId = options_.languageId;
+    options.attachPorts = [this] {
+        g_lpAppKernelObject->lpMessageService = &messages_;
+        g_lpAppKernelObject->lpMainWindow = &windowPort_;
+        g_lpAppKernelObject->lpRecording = &capture_;
+    };
+    options.login = [this] { return session::StartupLogin(loginDialog_, progress_); };
+    options.bodies = capture::MakeThreadBodies(presenter_, capture_);
+    options.createMainWindow = [this] {
+        window_ = std::make_unique<CPalladDlg>(&capture_);
+        windowPort_.SetTarget(window_.get());
+        if (options_.windowCreated) {
+            options_.windowCreated(*window_);
+        }
+        return true;
+    };
+    options.runMainWindow = [this] {
+        window_->Run();
+        window_->hide();
+        SaveSettings();  // as the window does when it is destroyed
+        // Boxes still open belong to workers about to be stopped.
+        messages_.DismissAll();
+    };
+    InitInstance(options);
+    const int code = ExitInstance();
+    // The workers are gone: nothing posts or presents any more.
+    windowPort_.SetTarget(nullptr);
+    window_.reset();
+    return code;
+}
+
+}  // namespace travik::ui

@@ -1,0 +1,59 @@
+// The desktop program put together: start-up with the login and progress
+// dialogs, the workers with the capture side wired in, the viewer window, and
+// the shutdown. The program's main runs it, and so do the end-to-end tests.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "capture/capture.h"
+#include "ui/gui_window_port.h"
+#include "ui/login_dialog_port.h"
+#include "ui/message_box_service.h"
+#include "ui/pallad_dlg.h"
+#include "ui/progress_port.h"
+#include "video/presentation.h"
+
+namespace travik::ui {
+
+struct ViewerProgramOptions {
+    std::string moduleDirectory;  // empty: the executable's folder
+    std::optional<std::uint16_t> languageId;
+    capture::CaptureOptions capture;
+    // Sees each login dialog once it is painted (scripts, tests).
+    LoginDialogRunner::ShownHook loginShown;
+    // Sees the viewer window once it exists, before it shows.
+    std::function<void(CPalladDlg&)> windowCreated;
+};
+
+class ViewerProgram {
+  public:
+    explicit ViewerProgram(ViewerProgramOptions options);
+    ~ViewerProgram();
+    ViewerProgram(const ViewerProgram&) = delete;
+    ViewerProgram& operator=(const ViewerProgram&) = delete;
+
+    // InitInstance and ExitInstance: returns the program's exit code once the
+    // user gave up the login or the window has closed.
+    int Run();
+
+    MessageBoxService& messages() { return messages_; }
+    // The viewer window while it exists.
+    CPalladDlg* window() const { return window_.get(); }
+
+  private:
+    ViewerProgramOptions options_;
+    MessageBoxService messages_;
+    GuiWindowPort windowPort_;
+    LoginDialogRunner loginDialog_;
+    ProgressDialogRunner progress_;
+    // The workers use these until ExitInstance has stopped them.
+    capture::Capture capture_;
+    video::Presenter presenter_;
+    std::unique_ptr<CPalladDlg> window_;
+};
+
+}  // namespace travik::ui

@@ -1,0 +1,413 @@
+// The viewer window on the offscreen platform: where everything lies in each
+// layout and mode, which panel keys each recorder and user level gets, the
+// full-screen and panel edge cases, the layout message, the status codes,
+// and the buttons that call other parts of the program.
+#include "ui/pallad_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QTest>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "core/globals.h"
+#include "resources/string_table.h"
+#include "ui/panel_table.h"
+#include "ui/picture_view.h"
+#include "ui/skin.h"
+#include "ui/support/ui_fixture.h"
+#include "ui/viewer_text_ids.h"
+#include "ui/vtx_button.h"
+
+namespace travik::ui {
+namespace {
+
+using test::WaitUntil;
+
+// A picture as the presentation hands it over: 704 x 576 blue-green-red rows.
+struct TestPicture {
+    explicit TestPicture(int w = 704, int h = 576, std::uint8_t b = 10, std::uint8_t g = 200,
+                         std::uint8_t r = 30)
+        : rows(static_cast<std::size_t>(w) * h * 3) {
+        for (std::size_t i = 0; i < rows.size(); i += 3) {
+            rows[i] = b;
+            rows[i + 1] = g;
+            rows[i + 2] = r;
+        }
+        picture.pixels = rows.data();
+        picture.width = w;
+        picture.height = h;
+        picture.stride = w * 3;
+    }
+    std::vector<std::uint8_t> rows;
+    PresentedPicture picture;
+};
+
+class ViewerWindow : public test::UiKernelTest {
+  protected:
+    void SetUp() override {
+        UiKernelTest::SetUp();
+        std::filesystem::copy_file(test::BinaryDirectory() + "CtrlFile.ini",
+                                   dir.File("CtrlFile.ini"));
+    }
+    struct Setup {
+        std::uint16_t levelCode = 0;
+        std::uint8_t deviceType = '2';
+        std::uint8_t model = 15;  // "4CH NETWORK MEPG2 DVR"
+        std::uint8_t standard = 1;
+        int resolution = 1;  // VGA
+    };
+    CPalladDlg& Make(Setup s) {
+        AppKernelObject& k = kernel();
+        k.w_UserLevel = s.levelCode;
+        k.b_DeviceType = s.deviceType;
+        k.b_ChannelDevice[0] = s.model;
+        k.b_ChannelDevice[1] = s.model;
+        k.b_VideoStandard = s.standard;
+        g_Globals.imageResolution = s.resolution;
+        g_Globals.serverName = "127.0.0.1";
+        window_ = std::make_unique<CPalladDlg>();
+        window_->show();
+        return *window_;
+    }
+    void Present(CPalladDlg& w) {
+        TestPicture picture;
+        w.PresentPicture(picture.picture);
+        const auto before = w.picture()->presentedCount();
+        ASSERT_TRUE(WaitUntil([&] { return w.picture()->isVisible(); }, 2000));
+        EXPECT_GE(w.picture()->presentedCount(), before);
+    }
+    static QRect R(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
+    std::vector<int> VisibleKeys(CPalladDlg& w) {
+        std::vector<int> keys;
+        for (int slot = 0; slot < kPanelSlotCount; ++slot) {
+            if (w.PanelKey(slot)->isVisible()) {
+                keys.push_back(slot);
+            }
+        }
+        return keys;
+    }
+    void TearDown() override {
+        window_.reset();
+        UiKernelTest::TearDown();
+    }
+    std::unique_ptr<CPalladDlg> window_;
+};
+
+// The Part's layout table, written out: every rectangle the window uses.
+TEST_F(ViewerWindow, EveryLayoutAndModePutsWindowPictureStripAndButtonsWhereTheTableSays) {
+    struct Row {
+        std::uint8_t standard;
+        int resolution;
+        int layout;
+        QSize compact, extended;
+        QRect picture, strip;
+        QPoint firstTool, firstTitle;
+        QRect openPanel, closePanel;
+    };
+    const Row rows[] = {
+        {1,
+         1,
+         0,
+         {722, 608},
+         {722, 680},
+         R(8, 84, 712, 564),
+         R(6, 63, 714, 83),
+         {532, 34},
+         {663, 8},
+         R(345, 571, 377, 603),
+         R(345, 643, 377, 675)},
+        {1,
+         2,
+         1,
+         {370, 366},
+         {370, 461},
+         R(8, 84, 360, 324),
+         R(6, 63, 362, 83),
+         {180, 35},
+         {311, 8},
+         R(166, 329, 198, 361),
+         R(166, 424, 198, 456)},
+        {2,
+         1,
+         2,
+         {722, 705},
+         {722, 776},
+         R(8, 84, 712, 660),
+         R(6, 63, 714, 83),
+         {532, 34},
+         {663, 8},
+         R(345, 668, 377, 700),
+         R(345, 740, 377, 772)},
+        {2,
+         2,
+         3,
+         {370, 414},
+         {370, 509},
+         R(8, 84, 360, 372),
+         R(6, 63, 362, 83),
+         {180, 35},
+         {311, 8},
+         R(166, 377, 198, 409),
+         R(166, 472, 198, 504)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.layout);
+        CPalladDlg& w = Make({.standard = row.standard, .resolution = row.resolution});
+        EXPECT_EQ(w.layout(), row.layout);
+        EXPECT_EQ(kernel().w_WindowMode.load(), row.layout);
+        EXPECT_EQ(w.size(), row.compact);
+        EXPECT_EQ(w.picture()->geometry(), row.picture);
+        // The pale strip is painted at its rectangle, on the dark body.
+        const QImage painted = w.grab().toImage();
+        EXPECT_GT(qGray(painted.pixel(row.strip.center())), 150);
+        EXPECT_LT(qGray(painted.pixel(row.strip.center().x(), row.strip.top() - 3)), 60);
+        const int tools[] = {1001, 1122, 1123, 1124, 1049, 1047, 1048};
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(w.Control(tools[i])->geometry(),
+                      QRect(row.firstTool + QPoint(26 * i, 0), QSize(26, 26)))
+                << tools[i];
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(w.Control(8200 + i)->geometry(),
+                      QRect(row.firstTitle + QPoint(17 * i, 0), QSize(13, 13)));
+        }
+        EXPECT_EQ(w.Control(8210)->geometry(), QRect(8, 32, 35, 28));
+        EXPECT_EQ(w.Control(8211)->geometry(), QRect(43, 32, 35, 28));
+        EXPECT_EQ(w.Control(8192)->geometry(), row.openPanel);
+        EXPECT_TRUE(w.Control(8192)->isVisible());
+        EXPECT_FALSE(w.Control(8193)->isVisible());
+        EXPECT_TRUE(VisibleKeys(w).empty());
+
+        w.OnCommand(CPalladDlg::kIdOpenPanel);
+        EXPECT_TRUE(w.panelOpen());
+        EXPECT_EQ(w.size(), row.extended);
+        EXPECT_EQ(w.Control(8193)->geometry(), row.closePanel);
+        EXPECT_TRUE(w.Control(8193)->isVisible());
+        EXPECT_FALSE(w.Control(8192)->isVisible());
+        EXPECT_FALSE(VisibleKeys(w).empty());
+        for (int slot : VisibleKeys(w)) {
+            const QRect key = w.PanelKey(slot)->geometry();
+            EXPECT_GE(key.top(), row.picture.bottom()) << slot;
+            EXPECT_LE(key.bottom(), row.extended.height()) << slot;
+        }
+        w.OnCommand(CPalladDlg::kIdClosePanel);
+        EXPECT_EQ(w.size(), row.compact);
+        EXPECT_TRUE(VisibleKeys(w).empty());
+        window_.reset();
+    }
+}
+
+// Which keys each panel shows to whom: supervisors see the whole panel, the
+// recorder's record and R.E.T.R. keys need rank 30, guests get no panel.
+TEST_F(ViewerWindow, PanelKeysFollowTheStyleAndTheUserLevel) {
+    auto range = [](int a, int b) {
+        std::vector<int> v;
+        for (int i = a; i <= b; ++i) {
+            v.push_back(i);
+        }
+        return v;
+    };
+    auto join = [](std::initializer_list<std::vector<int>> parts) {
+        std::vector<int> all;
+        for (const auto& p : parts) {
+            all.insert(all.end(), p.begin(), p.end());
+        }
+        return all;
+    };
+    struct Row {
+        std::uint8_t model;
+        std::uint16_t level;
+        bool panel;  // the open-panel button is offered
+        std::vector<int> keys;
+    };
+    const std::vector<Row> rows = {
+        {1, 0, true, range(45, 59)},
+        {15, 0, true, join({range(0, 3), {34, 35, 39, 41, 42, 44, 45, 47}, range(49, 61)})},
+        {15, 500, true, join({range(0, 3), {34, 35, 39, 41, 42, 44, 45, 47}, range(49, 61)})},
+        {15, 550, true, join({range(0, 3), {34, 35, 39, 42, 44, 45, 47}, range(49, 60)})},
+        {15, 600, false, {}},
+        {8, 0, true, join({range(0, 15), {24}, range(30, 33), {46}, range(54, 59), {62, 63}})},
+        {17, 550, true,
+         join({range(0, 15), {24}, range(30, 33), {46}, range(54, 60), {62, 63, 64}})},
+        {0, 0, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "model " << int(row.model) << " level " << row.level);
+        CPalladDlg& w = Make({.levelCode = row.level, .model = row.model});
+        EXPECT_EQ(w.Control(8192)->isVisible(), row.panel);
+        w.OpenPanel();
+        EXPECT_EQ(w.panelOpen(), row.panel);
+        EXPECT_EQ(VisibleKeys(w), row.keys);
+        window_.reset();
+    }
+}
+
+TEST_F(ViewerWindow, AGuestSeesTheGuardedToolButtonsUnavailable) {
+    CPalladDlg& w = Make({.levelCode = 600});
+    EXPECT_TRUE(w.Control(1001)->isEnabled());
+    for (int id : {1122, 1123, 1124, 1049, 1047, 1048}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(w.Control(id)->isVisible());
+        EXPECT_FALSE(w.Control(id)->isEnabled());
+    }
+    EXPECT_EQ(w.Control(8311), nullptr) << "the power button is never made for a guest";
+    // What the snapshot button paints is its "_n" bitmap.
+    const QImage shown = w.Control(1049)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage unavailable =
+        LoadSkinImage("snapshoot_n.bmp").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(unavailable.isNull());
+    EXPECT_EQ(shown, unavailable);
+    // A guarded command does nothing for a guest, whatever calls it.
+    w.OnCommand(1048);
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ViewerWindow, FullScreenWaitsForAPictureAndLeavingItRestoresTheExtendedWindow) {
+    CPalladDlg& w = Make({.standard = 2});
+    w.OpenPanel();
+    const QSize extended = w.size();
+    ASSERT_EQ(extended, QSize(722, 776));
+
+    w.OnCommand(CPalladDlg::kIdFullScreen);
+    EXPECT_TRUE(w.fullScreenPending());
+    EXPECT_FALSE(w.fullScreen()) << "the switch waits for the next picture";
+    Present(w);
+    ASSERT_TRUE(WaitUntil([&] { return w.fullScreen(); }, 2000));
+    EXPECT_FALSE(w.Control(1001)->isVisible());
+    EXPECT_FALSE(w.Control(8193)->isVisible());
+    EXPECT_TRUE(VisibleKeys(w).empty());
+    // The picture keeps its shape: 704 x 576 in whatever the screen is.
+    const QRect pic = w.picture()->geometry();
+    EXPECT_NEAR(pic.width() * 576.0 / (pic.height() * 704.0), 1.0, 0.01);
+    // Status texts are dropped meanwhile.
+    w.SetStatusText("FR:1.00 fps ");
+    EXPECT_TRUE(w.StatusText().isEmpty());
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &escape);
+    EXPECT_FALSE(w.fullScreen());
+    EXPECT_EQ(w.size(), extended);
+    EXPECT_TRUE(w.Control(8193)->isVisible());
+    EXPECT_FALSE(w.Control(8192)->isVisible());
+    EXPECT_FALSE(VisibleKeys(w).empty());
+    EXPECT_EQ(w.picture()->geometry(), R(8, 84, 712, 660));
+}
+
+TEST_F(ViewerWindow, FullScreenWithoutPicturesStillSwitchesAfterAMoment) {
+    CPalladDlg& w = Make({});
+    w.ToggleFullScreen();
+    EXPECT_FALSE(w.fullScreen());
+    EXPECT_TRUE(WaitUntil([&] { return w.fullScreen(); }, 3000));
+    w.ToggleFullScreen();
+    EXPECT_FALSE(w.fullScreen());
+    EXPECT_EQ(w.size(), QSize(722, 608));
+}
+
+TEST_F(ViewerWindow, OnlyTheNtscPictureSizesOfTheLayoutMessageMoveTheWindow) {
+    struct Row {
+        std::uint32_t code;
+        int layout;
+        int resolution;
+    };
+    const Row rows[] = {{5, 2, 1}, {6, 2, 1}, {3, 1, 2}, {4, 0, 1}, {9, 2, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        CPalladDlg& w = Make({.standard = 2});
+        ASSERT_EQ(w.layout(), 2);
+        w.OnWindowMessage(kMsgLayoutChange, row.code, 0);
+        EXPECT_EQ(w.layout(), row.layout);
+        EXPECT_EQ(g_Globals.imageResolution.load(), row.resolution);
+        window_.reset();
+    }
+    // Mailbox code 3 posts it without parameters: the recorder's last code counts.
+    CPalladDlg& w = Make({.standard = 2});
+    kernel().b_ResolutionCode = 3;
+    w.OnWindowMessage(kMsgLayoutChange, 0, 0);
+    EXPECT_EQ(w.layout(), 1);
+    EXPECT_EQ(w.size(), QSize(370, 366));
+}
+
+TEST_F(ViewerWindow, ACameraNeverOffersThePanel) {
+    CPalladDlg& w = Make({.model = 0});
+    EXPECT_FALSE(w.Control(8192)->isVisible());
+    w.OnCommand(CPalladDlg::kIdOpenPanel);
+    EXPECT_FALSE(w.panelOpen());
+    w.ToggleFullScreen();
+    ASSERT_TRUE(WaitUntil([&] { return w.fullScreen(); }, 3000));
+    w.ToggleFullScreen();
+    w.OnRefreshLayout();
+    EXPECT_FALSE(w.Control(8192)->isVisible());
+    EXPECT_FALSE(w.Control(8193)->isVisible());
+}
+
+TEST_F(ViewerWindow, StatusCodesSetTheLineAndTheConnectButton) {
+    CPalladDlg& w = Make({});
+    struct Row {
+        std::uint32_t code, value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0, 3725, "ESCAPED TIME:62:05"},
+        {0, 59, "ESCAPED TIME:00:59"},
+        {1, 0, "Start login"},
+        {2, 0, "Server is too busy!! Try later !!"},
+        {3, 0, "Login process is failed,wait a moment !!"},
+        {7, 0, "System relogin too many times.Wait for 40 sec!!\nApplication will try again."},
+    };
+    for (const Row& row : rows) {
+        w.OnWindowMessage(kMsgStatusCode, row.code, row.value);
+        EXPECT_EQ(w.StatusText().toStdString(), row.text) << row.code;
+    }
+    w.OnWindowMessage(kMsgStatusCode, 4, 0);
+    EXPECT_EQ(w.StatusText().toStdString(), rows[5].text) << "code 4 does nothing";
+    w.OnWindowMessage(kMsgStatusCode, 6, 0);
+    EXPECT_EQ(w.Control(1001)->StateIndex(), 1);
+    w.OnWindowMessage(kMsgStatusCode, 5, 0);
+    EXPECT_EQ(w.Control(1001)->StateIndex(), 0);
+    w.OnWindowMessage(kMsgStatusCode, 8, 0);
+    EXPECT_EQ(kernel().f_GatewayShown.load(), 1u);
+}
+
+TEST_F(ViewerWindow, TheOtherPartsDialogsSayTheyAreNotAvailableYet) {
+    CPalladDlg& w = Make({});
+    for (int id : {1048, 1124, 8203}) {
+        QTest::mouseClick(w.Control(id), Qt::LeftButton);
+    }
+    const auto n = text::kNotAvailableYet;
+    EXPECT_EQ(messages.Shown(), (std::vector<std::uint32_t>{n, n, n}));
+}
+
+TEST_F(ViewerWindow, TitleTextsAndToolTipsCarryServerVersionAndShortcuts) {
+    CPalladDlg& w = Make({});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Travik :127.0.0.1"));
+    EXPECT_EQ(w.toolTip(), QStringLiteral("Travik :1.1.4.9"));
+    EXPECT_EQ(w.Control(8201)->toolTip(), QStringLiteral("Full screen  (F11)"));
+    EXPECT_EQ(w.Control(1049)->toolTip(), QStringLiteral("SNAPSHOOT  (Space)"));
+    EXPECT_EQ(w.PanelKey(55)->toolTip(), QStringLiteral("Up (UP)  (\u2191)"));
+    EXPECT_EQ(w.PanelKey(2)->toolTip(), QStringLiteral("CH 3  (3)"));
+    EXPECT_EQ(w.PanelKey(34)->toolTip(), QStringLiteral("PIP or plus (PIP / +)  (+)"));
+    EXPECT_EQ(w.PanelKey(61)->toolTip(), QStringLiteral("R.E.T.R. alarm function: off"));
+}
+
+TEST_F(ViewerWindow, ReturnNeverReachesAControl) {
+    CPalladDlg& w = Make({});
+    struct Counter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            presses += e->type() == QEvent::KeyPress ? 1 : 0;
+            return false;
+        }
+    } counter;
+    w.Control(1001)->installEventFilter(&counter);
+    QTest::keyClick(w.Control(1001), Qt::Key_Return);
+    QTest::keyClick(w.Control(1001), Qt::Key_Enter);
+    EXPECT_EQ(counter.presses, 0);
+    QTest::keyClick(w.Control(1001), Qt::Key_A);
+    EXPECT_EQ(counter.presses, 1) << "other keys still arrive";
+}
+
+}  // namespace
+}  // namespace travik::ui

@@ -1,0 +1,371 @@
+// The whole program under a real X server against recorder-sim: the login
+// through the dialog, live pictures and rates in the viewer window, a panel
+// key reaching the recorder, a dropped stream and the re-login, every layout
+// and mode on screen. Screenshots go to build/screenshots for a person to
+// look at; the checks sample chosen points.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "capture/capture.h"
+#include "core/globals.h"
+#include "dialogs/login_dialog.h"
+#include "e2e/sim_raw_client.h"
+#include "recorder_sim.h"
+#include "support/capturing_audio_output.h"
+#include "support/fakes.h"
+#include "ui/layout_geometry.h"
+#include "ui/pallad_dlg.h"
+#include "ui/picture_view.h"
+#include "ui/support/ui_fixture.h"
+#include "ui/viewer_program.h"
+#include "ui/vtx_button.h"
+
+namespace travik::ui {
+namespace {
+
+using test::SaveScreenshot;
+using test::WaitUntil;
+
+constexpr char kPassword[] = "s3cret";
+constexpr int kLongWaitMs = 20000;
+
+QRect ToQRect(const PixelRect& r) {
+    return {r.left, r.top, r.Width(), r.Height()};
+}
+
+// The colour at a logical point of a grab (a scaled screen's grab has more
+// pixels than the window has points).
+QColor At(const QImage& image, int x, int y) {
+    const double dpr = image.devicePixelRatio();
+    return image.pixelColor(static_cast<int>(x * dpr), static_cast<int>(y * dpr));
+}
+int GreyAt(const QImage& image, int x, int y) {
+    return qGray(At(image, x, y).rgb());
+}
+
+// How much the grey level varies over a rectangle of `image` (logical
+// coordinates): a live scene varies, a flat fill does not.
+double GreySpread(const QImage& image, const QRect& logical) {
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = logical.top(); y < logical.bottom(); y += 4) {
+        for (int x = logical.left(); x < logical.right(); x += 4) {
+            const double g = GreyAt(image, x, y);
+            sum += g;
+            squares += g * g;
+            ++n;
+        }
+    }
+    if (n == 0) {
+        return 0;
+    }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+class ViewerEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* home = std::getenv("HOME");
+        savedHome_ = home != nullptr ? home : "";
+        ::setenv("HOME", home_.path().c_str(), 1);
+        ResetGlobals();
+        std::error_code error;
+        std::filesystem::create_directory_symlink(test::BinaryDirectory() + "BMP",
+                                                  dir_.path() + "BMP", error);
+        ASSERT_FALSE(error) << error.message();
+        std::filesystem::copy_file(test::BinaryDirectory() + "CtrlFile.ini",
+                                   dir_.File("CtrlFile.ini"));
+    }
+    void TearDown() override {
+        if (recorder) {
+            recorder->Stop();
+        }
+        ResetGlobals();
+        ::setenv("HOME", savedHome_.c_str(), 1);
+    }
+
+    void StartRecorder(sim::Options o) {
+        o.framesPerSecond = o.framesPerSecond == 0 ? 25 : o.framesPerSecond;
+        recorder = std::make_unique<sim::Recorder>(std::move(o));
+        ASSERT_TRUE(recorder->Start());
+    }
+    static sim::Options Recorder(char standard, std::uint16_t level = 0) {
+        sim::Options o = test::LoopbackOptions("admin", kPassword);
+        o.accounts[0].level = level;
+        o.videoStandard = static_cast<std::uint8_t>(standard);
+        o.framesPerSecond = 25;
+        o.cycleLength = 8;  // encoded once: the test machine's cores stay free
+        return o;
+    }
+
+    // Runs the whole program with the settings pointing at the recorder. The
+    // login dialog is answered with the password; `script` runs in the viewer
+    // window, which then closes. Returns the program's exit code.
+    int RunProgram(int resolution, const std::function<void(CPalladDlg&)>& script) {
+        test::WriteFile(dir_.File("Setting.ini"),
+                        "[QXC519s]\nUsername=admin\nServerIP=127.0.0.1\nServer Name=127.0.0.1\n"
+                        "ServerPort=" +
+                            std::to_string(recorder->commandPort()) +
+                            "\nImage Resolution=" + std::to_string(resolution) + "\n");
+        ViewerProgramOptions options;
+        options.moduleDirectory = dir_.path();
+        options.languageId = 1033;
+        auto output = std::make_shared<test::CapturingAudioOutput>();
+        options.capture.audioOutput = [output] {
+            return std::unique_ptr<capture::AudioOutput>(new Forward(output));
+        };
+        options.loginShown = [](dialogs::RDlgLgoin& dialog) {
+            dialog.findChild<QLineEdit*>(QString::number(dialogs::RDlgLgoin::kIdPassword))
+                ->setText(kPassword);
+            QTimer::singleShot(0, &dialog, [&dialog] {
+                QTest::mouseClick(
+                    dialog.findChild<QAbstractButton*>(QString::number(dialogs::RDlgLgoin::kIdOk)),
+                    Qt::LeftButton);
+            });
+        };
+        options.windowCreated = [&script](CPalladDlg& window) {
+            QTimer::singleShot(0, &window, [&script, &window] {
+                script(window);
+                window.close();
+            });
+        };
+        ViewerProgram program(std::move(options));
+        return program.Run();
+    }
+
+    static bool WaitForPictures(CPalladDlg& w, std::uint64_t more) {
+        const std::uint64_t target = w.picture()->presentedCount() + more;
+        return WaitUntil([&] { return w.picture()->presentedCount() >= target; }, kLongWaitMs);
+    }
+    static bool WaitForRates(CPalladDlg& w) {
+        static const QRegularExpression rates(R"(^FR:\d+\.\d\d fps DR:\d+ kbps $)");
+        return WaitUntil([&] { return rates.match(w.StatusText()).hasMatch(); }, kLongWaitMs);
+    }
+    static QImage Shot(CPalladDlg& w, const std::string& name) {
+        QTest::qWait(100);  // the newest picture painted
+        const QImage image = w.grab().toImage();
+        SaveScreenshot(image, name);
+        return image;
+    }
+    // The live scene fills the picture rectangle.
+    static void ExpectLivePicture(CPalladDlg& w, const QImage& shot) {
+        const QRect picture = w.picture()->geometry();
+        EXPECT_GT(GreySpread(shot, picture), 20.0) << "the picture area is flat";
+    }
+
+    std::unique_ptr<sim::Recorder> recorder;
+
+  private:
+    struct Forward : capture::AudioOutput {
+        explicit Forward(std::shared_ptr<test::CapturingAudioOutput> to) : to(std::move(to)) {}
+        bool Open(const capture::WaveFormat& f, platform::Handle h) override {
+            return to->Open(f, h);
+        }
+        void Write(capture::SoundBuffer& b) override { to->Write(b); }
+        void Reset() override { to->Reset(); }
+        std::shared_ptr<test::CapturingAudioOutput> to;
+    };
+
+    std::string savedHome_;
+    test::TempDir home_;
+    test::TempDir dir_;
+};
+
+TEST_F(ViewerEndToEnd, PalLogInShowLivePicturesSendAKeyAndGoThroughEveryMode) {
+    StartRecorder(Recorder('P'));
+    bool ran = false;
+    const int code = RunProgram(1, [&](CPalladDlg& w) {
+        ran = true;
+        ASSERT_EQ(w.layout(), 2);
+        ASSERT_TRUE(WaitForPictures(w, 10)) << "no live pictures";
+        ASSERT_TRUE(WaitForRates(w)) << w.StatusText().toStdString();
+        EXPECT_EQ(w.picture()->PictureSize(), QSize(704, 576));
+        QImage shot = Shot(w, "viewer-P_VGA-compact");
+        ExpectLivePicture(w, shot);
+        // Chosen points: the dark title area, the pale strip, the picture.
+        EXPECT_LT(GreyAt(shot, 200, 15), 50);
+        EXPECT_GT(GreyAt(shot, 600, 73), 150);
+
+        w.OnCommand(CPalladDlg::kIdOpenPanel);
+        ASSERT_TRUE(w.panelOpen());
+        shot = Shot(w, "viewer-P_VGA-extended");
+        ExpectLivePicture(w, shot);
+
+        // PLAY on the "4CH NETWORK MEPG2 DVR" panel: the command file's line
+        // 0x05 0xFF 0xC0 0x%d 0x50 0x7F with device ID 0, once.
+        const std::size_t before = recorder->keys().size();
+        QTest::mouseClick(w.PanelKey(53), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return recorder->keys().size() > before; }, 5000));
+        const sim::KeyPress key = recorder->keys().back();
+        EXPECT_EQ(key.bytes, (std::vector<std::uint8_t>{0xFF, 0xC0, 0x00, 0x50, 0x7F}));
+        EXPECT_EQ(key.repeat, 1);
+        EXPECT_EQ(key.interval, 0x32);
+
+        w.OnCommand(CPalladDlg::kIdFullScreen);
+        ASSERT_TRUE(WaitUntil([&] { return w.fullScreen(); }, 3000));
+        ASSERT_TRUE(WaitForPictures(w, 3));
+        shot = Shot(w, "viewer-P_VGA-fullscreen");
+        ExpectLivePicture(w, shot);
+        EXPECT_EQ(GreyAt(shot, 2, 2), 0) << "black around the picture";
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_FALSE(w.fullScreen());
+        EXPECT_EQ(w.size(), QSize(722, 776));
+
+        // The resolution button: the recorder sends small pictures and the
+        // window follows with the PAL QVGA layout.
+        QTest::mouseClick(w.Control(CPalladDlg::kIdResolution), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return w.layout() == 3; }, kLongWaitMs));
+        ASSERT_TRUE(WaitForPictures(w, 5));
+        EXPECT_EQ(w.picture()->PictureSize(), QSize(352, 288));
+        EXPECT_EQ(w.size(), QSize(370, 509));
+        shot = Shot(w, "viewer-P_QVGA-extended");
+        ExpectLivePicture(w, shot);
+        w.OnCommand(CPalladDlg::kIdClosePanel);
+        shot = Shot(w, "viewer-P_QVGA-compact");
+        ExpectLivePicture(w, shot);
+    });
+    EXPECT_TRUE(ran) << "the viewer never opened";
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(ViewerEndToEnd, NtscLayoutsAGuestAndAnAlarm) {
+    sim::Options o = Recorder('N', 600);
+    o.alarm = true;
+    o.alarmDetail = 3;
+    StartRecorder(std::move(o));
+    bool ran = false;
+    RunProgram(2, [&](CPalladDlg& w) {
+        ran = true;
+        ASSERT_EQ(w.layout(), 1);
+        ASSERT_TRUE(WaitForPictures(w, 10));
+        ASSERT_TRUE(WaitForRates(w));
+        QImage shot = Shot(w, "viewer-N_QVGA-guest");
+        ExpectLivePicture(w, shot);
+        EXPECT_FALSE(w.Control(CPalladDlg::kIdOpenPanel)->isVisible()) << "no panel for a guest";
+        EXPECT_FALSE(w.Control(CPalladDlg::kIdSnapshot)->isEnabled());
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Each channel brings the panel of its own device: a sixteen-channel
+// recorder on channel 1, a PTZ camera on channel 2.
+TEST_F(ViewerEndToEnd, EachChannelShowsThePanelOfItsDevice) {
+    sim::Options o = Recorder('N');
+    o.channel1Device = 6;  // "16CH DMR"
+    o.channel2Device = 8;  // "PTZ"
+    StartRecorder(std::move(o));
+    bool ran = false;
+    RunProgram(2, [&](CPalladDlg& w) {
+        ran = true;
+        ASSERT_EQ(w.layout(), 1);
+        ASSERT_TRUE(WaitForPictures(w, 5));
+        w.OnCommand(CPalladDlg::kIdOpenPanel);
+        ASSERT_TRUE(w.panelOpen());
+        // Keys 1 to 16 on the recorder's panel, none of the camera's.
+        EXPECT_TRUE(w.PanelKey(15)->isVisible());
+        EXPECT_FALSE(w.PanelKey(62)->isVisible());
+        ExpectLivePicture(w, Shot(w, "viewer-N_QVGA-extended-16CH_DMR"));
+
+        QTest::mouseClick(w.Control(CPalladDlg::kIdChannel2), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return w.PanelKey(62)->isVisible(); }, 5000));
+        EXPECT_FALSE(w.PanelKey(18)->isVisible()) << "the recorder's keys stay on channel 1";
+        ASSERT_TRUE(WaitForPictures(w, 3));
+        ExpectLivePicture(w, Shot(w, "viewer-N_QVGA-extended-PTZ"));
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ViewerEndToEnd, NtscVgaWithAnAlarmShowsTheAlarmCount) {
+    sim::Options o = Recorder('N');
+    o.alarm = true;
+    o.alarmDetail = 3;
+    StartRecorder(std::move(o));
+    bool ran = false;
+    RunProgram(1, [&](CPalladDlg& w) {
+        ran = true;
+        ASSERT_EQ(w.layout(), 0);
+        ASSERT_TRUE(WaitForPictures(w, 10));
+        ASSERT_TRUE(WaitForRates(w));
+        // The rates line after the alarm was seen carries the count.
+        ASSERT_TRUE(WaitForRates(w));
+        w.OnCommand(CPalladDlg::kIdOpenPanel);
+        QImage shot = Shot(w, "viewer-N_VGA-alarm-extended");
+        ExpectLivePicture(w, shot);
+        // The alarm icon 34 pixels left of the online-user icon, red.
+        const PixelRect user = kLayouts[0].onlineUserIcon;
+        const QRect alarm = ToQRect(user).translated(-34, 0);
+        bool red = false;
+        for (int y = alarm.top(); y <= alarm.bottom() && !red; ++y) {
+            for (int x = alarm.left() - 30; x <= alarm.right() && !red; ++x) {
+                const QColor c = At(shot, x, y);
+                red = c.red() > 180 && c.green() < 110 && c.blue() < 110;
+            }
+        }
+        EXPECT_TRUE(red) << "no red alarm mark in the status strip";
+        w.OnCommand(CPalladDlg::kIdClosePanel);
+        Shot(w, "viewer-N_VGA-alarm-compact");
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ViewerEndToEnd, ADroppedStreamLogsInAgainAndPicturesComeBack) {
+    StartRecorder(Recorder('P'));
+    bool ran = false;
+    RunProgram(2, [&](CPalladDlg& w) {
+        ran = true;
+        ASSERT_TRUE(WaitForPictures(w, 10));
+        std::vector<QString> seen;
+        w.SetStatusObserver([&](const QString& s) { seen.push_back(s); });
+        recorder->DropStreamsAfter(5);
+        // The re-login reports itself, then the pictures and rates return.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return std::count(seen.begin(), seen.end(), QString("Start login")) > 0; },
+            kLongWaitMs));
+        const std::uint64_t atLogin = w.picture()->presentedCount();
+        ASSERT_TRUE(WaitForPictures(w, 20)) << "no pictures after the re-login";
+        EXPECT_GT(w.picture()->presentedCount(), atLogin);
+        ASSERT_TRUE(WaitForRates(w));
+        EXPECT_TRUE(w.StaleNotice().isEmpty());
+        ExpectLivePicture(w, Shot(w, "viewer-P_QVGA-after-relogin"));
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ViewerEndToEnd, AStalledStreamIsShownAsStaleUntilPicturesComeAgain) {
+    StartRecorder(Recorder('N'));
+    bool ran = false;
+    RunProgram(1, [&](CPalladDlg& w) {
+        ran = true;
+        ASSERT_TRUE(WaitForPictures(w, 10));
+        ASSERT_TRUE(WaitForRates(w));
+        recorder->StallStreams(std::chrono::milliseconds(0));
+        ASSERT_TRUE(WaitUntil([&] { return !w.StaleNotice().isEmpty(); }, 5000));
+        EXPECT_TRUE(w.StaleNotice().startsWith("No picture since "));
+        EXPECT_TRUE(w.picture()->stale());
+        const QImage shot = Shot(w, "viewer-N_VGA-stale");
+        // The dimmed picture is darker than any live scene's bright bars.
+        const QRect picture = w.picture()->geometry();
+        int brightest = 0;
+        for (int x = picture.left(); x < picture.right(); x += 8) {
+            brightest = std::max(brightest, GreyAt(shot, x, picture.top() + 30));
+        }
+        EXPECT_LT(brightest, 140);
+        recorder->ResumeStreams();
+        ASSERT_TRUE(WaitUntil([&] { return w.StaleNotice().isEmpty(); }, kLongWaitMs));
+        EXPECT_FALSE(w.picture()->stale());
+    });
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace travik::ui

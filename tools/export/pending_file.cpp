@@ -1,0 +1,93 @@
+#include "pending_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+namespace travik::exporting {
+namespace {
+
+std::atomic<unsigned> g_serial{0};
+
+// Gives `from` the name `to` unless `to` exists. Not every file system can
+// do that in one step (FAT on a memory stick has no hard links).
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return errno;
+    }
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) {
+        return EEXIST;
+    }
+    if (::access(to.c_str(), F_OK) == 0) {
+        return EEXIST;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+PendingFile::~PendingFile() {
+    Discard();
+}
+
+void PendingFile::Discard() {
+    fd_.Close();
+    if (!hidden_.empty()) {
+        ::unlink(hidden_.c_str());
+        hidden_.clear();
+    }
+}
+
+int PendingFile::Create(const std::string& path) {
+    Discard();
+    path_ = path;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+                                      std::to_string(g_serial++) + ".part";
+        fd_ = capture::FileDescriptor(
+            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (fd_.valid()) {
+            hidden_ = candidate;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return EEXIST;
+}
+
+int PendingFile::Commit(bool replace) {
+    if (!fd_.valid() || hidden_.empty()) {
+        return EBADF;
+    }
+    int error = ::fsync(fd_.get()) == 0 ? 0 : errno;
+    if (error == 0) {
+        error = fd_.Close();
+    }
+    if (error == 0) {
+        error = replace ? (::rename(hidden_.c_str(), path_.c_str()) == 0 ? 0 : errno)
+                        : RenameNoReplace(hidden_, path_);
+    }
+    if (error != 0) {
+        Discard();
+        return error;
+    }
+    hidden_.clear();
+    return 0;
+}
+
+}  // namespace travik::exporting
