@@ -1,0 +1,98 @@
+#include "dialogs/config/network_page.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "config/config_sheet.h"
+#include "core/messages.h"
+#include "dialogs/config/ip_address_edit.h"
+#include "dialogs/config/page_form.h"
+#include "dialogs/config/sheet_text.h"
+#include "resources/sheet_string_ids.h"
+
+namespace travik::dialogs::config {
+
+namespace cfg = travik::config;
+
+NetworkConfigPage::NetworkConfigPage(QWidget* parent)
+    : ConfigPageWidget(cfg::ConfigPage::Network, parent) {
+    QGridLayout* grid = MakeGrid(this);
+    auto* staticIp = new QRadioButton(Text(msg::sheet::kStaticIp), this);
+    staticIp->setObjectName(QStringLiteral("staticIp"));
+    staticIp->setChecked(true);
+    // The recorder takes no DHCP setting from here: the choice is kept out of sight.
+    auto* dhcp = new QRadioButton(QStringLiteral("DHCP"), this);
+    dhcp->setObjectName(QStringLiteral("dhcp"));
+    dhcp->setEnabled(false);
+    dhcp->setVisible(false);
+    grid->addWidget(staticIp, 0, 0, 1, 2);
+
+    auto addressRow = [&](int row, const QString& label, const char* name) {
+        AddLabel(grid, label, row);
+        auto* edit = new CIpAddressEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(edit, row, 1);
+        return edit;
+    };
+    ip_ = addressRow(1, Text(msg::sheet::kServerIp), "ip");
+    gateway_ = addressRow(2, Text(msg::sheet::kGateway), "gateway");
+    mask_ = addressRow(3, Text(msg::sheet::kNetMask), "mask");
+    dns_ = addressRow(4, QStringLiteral("DNS :"), "dns");
+
+    AddLabel(grid, Text(msg::sheet::kWebPort), 5);
+    port_ = MakeEdit(this, "webPort");
+    port_->setFixedWidth(70);
+    port_->setText(QString::number(cfg::kNetworkPortFallback));
+    grid->addWidget(port_, 5, 1);
+    connect(port_, &QLineEdit::textChanged, this, [this] { OnPortChanged(); });
+
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(6, 1);
+}
+
+void NetworkConfigPage::Load() {
+    const cfg::NetworkEdit n = cfg::LoadNetworkPage();
+    ip_->SetAddress(n.ip);
+    gateway_->SetAddress(n.gateway);
+    mask_->SetAddress(n.mask);
+    dns_->SetAddress(n.dns);
+    // The recorder's own value is shown as it is: the rule is for what the user types.
+    checkingPort_ = true;
+    port_->setText(QString::number(n.webPort));
+    checkingPort_ = false;
+}
+
+void NetworkConfigPage::OnPortChanged() {
+    if (checkingPort_) {
+        return;  // our own correction below
+    }
+    checkingPort_ = true;
+    const cfg::NumberField field =
+        cfg::PortFieldChanged(port_->text().toStdString(), cfg::kNetworkPortFallback);
+    if (field.message != 0) {
+        ShowMessage(field.message);
+    }
+    if (const QString text = QString::fromStdString(field.text); text != port_->text()) {
+        port_->setText(text);
+    }
+    checkingPort_ = false;
+}
+
+std::uint32_t NetworkConfigPage::LeaveMessage() const {
+    return cfg::PortFieldLeaving(port_->text().toStdString());
+}
+
+void NetworkConfigPage::Save(cfg::ConfigEdits& edits) const {
+    cfg::NetworkEdit n;
+    n.ip = ip_->Address();
+    n.gateway = gateway_->Address();
+    n.mask = mask_->Address();
+    n.dns = dns_->Address();
+    // An empty port never gets here: the page is not left while it is empty.
+    n.webPort = static_cast<std::uint16_t>(port_->text().toUInt());
+    edits.network = n;
+}
+
+}  // namespace travik::dialogs::config
