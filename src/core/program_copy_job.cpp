@@ -7,19 +7,20 @@ ProgramCopyJob::~ProgramCopyJob() {
 }
 
 bool ProgramCopyJob::Start(std::string sourceDirectory, std::string destination, Progress progress,
-                           Finished finished) {
+                           Finished finished, std::string userFilesDirectory) {
     if (Running()) {
         return false;
     }
     // A worker that ended on its own still holds its handle.
     platform::CloseAndClear(worker_);
     auto body = [source = std::move(sourceDirectory), target = std::move(destination),
-                 progress = std::move(progress), finished = std::move(finished)] {
+                 progress = std::move(progress), finished = std::move(finished),
+                 userFiles = std::move(userFilesDirectory)] {
         ProgramCopyCallbacks callbacks;
         callbacks.progress = progress;
         // The copy is cancelled through the worker's own stop request.
         callbacks.cancelled = [] { return platform::StopRequestedForThisThread(); };
-        const ProgramCopyResult result = CopyProgram(source, target, callbacks);
+        const ProgramCopyResult result = CopyProgram(source, target, callbacks, userFiles);
         if (finished) {
             finished(result);
         }

@@ -24,8 +24,9 @@ class ProgramCopyJob {
     ProgramCopyJob& operator=(const ProgramCopyJob&) = delete;
 
     // Starts copying; false when a copy already runs or no worker can be made.
+    // `userFilesDirectory` as CopyProgram takes it.
     bool Start(std::string sourceDirectory, std::string destination, Progress progress,
-               Finished finished);
+               Finished finished, std::string userFilesDirectory = {});
     // Stops the copy before its next file and waits for the worker; `finished`
     // has then been called with Cancelled (or the result, if it was done).
     void Cancel();

@@ -10,6 +10,7 @@
 
 #include "core/app_kernel_object.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "dialogs/dialog_widgets.h"
 #include "resources/string_ids.h"
 
@@ -283,7 +284,7 @@ bool CAddressBookDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::optional<session::AddressBookEntry> RunAddressBook(QWidget* parent) {
-    const std::string path = g_lpAppKernelObject->s_ModuleDirectory + session::kAddressBookFileName;
+    const std::string path = UserFilesDirectory() + session::kAddressBookFileName;
     session::AddressBookEditor editor(path);
     switch (editor.load().status) {
         case session::AddressBookLoad::Status::Loaded:

@@ -5,6 +5,8 @@
 #include <QProgressBar>
 #include <algorithm>
 
+#include "core/app_kernel_object.h"
+#include "core/settings.h"
 #include "dialogs/dialog_widgets.h"
 #include "resources/string_ids.h"
 #include "ui/skin.h"
@@ -110,7 +112,9 @@ CCopyProgramDialog::CCopyProgramDialog(std::string sourceDirectory, std::string 
         [this](const ProgramCopyResult& result) {
             QMetaObject::invokeMethod(
                 this, [this, result] { OnFinished(result); }, Qt::QueuedConnection);
-        });
+        },
+        // An installed program keeps the settings and address book in the user's folder.
+        g_lpAppKernelObject != nullptr ? UserFilesDirectory() : std::string());
 }
 
 CCopyProgramDialog::~CCopyProgramDialog() {

@@ -10,6 +10,9 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/supervision.h"
+#include "dialogs/application_info_dialog.h"
+#include "dialogs/config/picture_adjust_dialog.h"
+#include "dialogs/config/system_dialog.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "protocol/command_packet.h"
@@ -151,18 +154,18 @@ void CPalladDlg::OnPanelKey(int slot) {
     }
 }
 
-// ---- the three dialogs of other parts of the program ---------------------------
+// ---- the dialogs of other parts of the program ------------------------------------
 
 void CPalladDlg::OpenConfigurationSheet() {
-    ShowNotAvailable();
+    dialogs::config::RunConfigurationSheet(this, &remote_);
 }
 
 void CPalladDlg::OpenPictureAdjustment() {
-    ShowNotAvailable();
+    dialogs::config::RunPictureAdjustment(this);
 }
 
 void CPalladDlg::OpenApplicationInfo() {
-    ShowNotAvailable();
+    dialogs::RunApplicationInfo(this);
 }
 
 void CPalladDlg::ShowNotAvailable() {

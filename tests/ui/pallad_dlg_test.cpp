@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <set>
 #include <vector>
 
 #include "core/globals.h"
+#include "dialogs/application_info_dialog.h"
 #include "resources/string_table.h"
 #include "ui/panel_table.h"
 #include "ui/picture_view.h"
@@ -371,13 +374,27 @@ TEST_F(ViewerWindow, StatusCodesSetTheLineAndTheConnectButton) {
     EXPECT_EQ(kernel().f_GatewayShown.load(), 1u);
 }
 
-TEST_F(ViewerWindow, TheOtherPartsDialogsSayTheyAreNotAvailableYet) {
+TEST_F(ViewerWindow, TheToolButtonsOpenTheirDialogs) {
     CPalladDlg& w = Make({});
-    for (int id : {1048, 1124, 8203}) {
+    // Information: a dialog of its own, closed here once it is up.
+    bool opened = false;
+    QTimer::singleShot(0, &w, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = dynamic_cast<dialogs::CApplicationInfoDialog*>(modal) != nullptr;
+            modal->close();
+        }
+    });
+    QTest::mouseClick(w.Control(8203), Qt::LeftButton);
+    EXPECT_TRUE(opened);
+    // The sheet and the picture adjustment read the recorder first; with none
+    // there each says that reading failed instead of opening.
+    for (int id : {1048, 1124}) {
         QTest::mouseClick(w.Control(id), Qt::LeftButton);
     }
-    const auto n = text::kNotAvailableYet;
-    EXPECT_EQ(messages.Shown(), (std::vector<std::uint32_t>{n, n, n}));
+    const std::vector<std::uint32_t> shown = messages.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], 4029u);
+    EXPECT_TRUE(shown[1] == 4030u || shown[1] == 4021u) << shown[1];
 }
 
 TEST_F(ViewerWindow, TitleTextsAndToolTipsCarryServerVersionAndShortcuts) {
