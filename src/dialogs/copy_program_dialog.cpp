@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/app_kernel_object.h"
-#include "core/settings.h"
 #include "dialogs/dialog_widgets.h"
 #include "resources/string_ids.h"
 #include "ui/skin.h"
@@ -14,6 +13,16 @@
 
 namespace travik::dialogs {
 namespace {
+
+// An installed program keeps the settings and address book in the user's
+// folder, apart from the program: the copy takes them from there.
+std::string UserFilesApart() {
+    const AppKernelObject* k = g_lpAppKernelObject;
+    if (k == nullptr || k->s_UserDirectory.empty() || k->s_UserDirectory == k->s_ModuleDirectory) {
+        return {};
+    }
+    return k->s_UserDirectory;
+}
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 160;
@@ -113,8 +122,7 @@ CCopyProgramDialog::CCopyProgramDialog(std::string sourceDirectory, std::string 
             QMetaObject::invokeMethod(
                 this, [this, result] { OnFinished(result); }, Qt::QueuedConnection);
         },
-        // An installed program keeps the settings and address book in the user's folder.
-        g_lpAppKernelObject != nullptr ? UserFilesDirectory() : std::string());
+        UserFilesApart());
 }
 
 CCopyProgramDialog::~CCopyProgramDialog() {
