@@ -6,7 +6,7 @@
 //
 // Input: byte 0 holds the chunk-table length - 1 (low nibble) and the
 // recorder's kind (high nibble); then the chunk table, one byte per size
-// (1..1400), used in turn for the first 256 chunks; the rest is the stream.
+// (1..1400), used in turn for the first 128 chunks; the rest is the stream.
 //
 // After the stream the peer sends zeros enough to end any record in
 // progress, one last record of its own and a buffer of zeros. Its picture
@@ -44,8 +44,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kSlot = kSocketSlotSize;
 constexpr std::size_t kMaxChunk = 1400;
 // Chunks of the input's sizes, each awaited; the rest of a longer stream goes
-// in whole receives (a thousand one-byte chunks teach no more than 256).
-constexpr std::size_t kMaxChunks = 256;
+// in whole receives (a thousand one-byte chunks teach no more than 128).
+constexpr std::size_t kMaxChunks = 128;
 constexpr auto kStallLimit = std::chrono::seconds(20);
 constexpr int kPasses = 3;
 constexpr auto kAssemblerMoment = std::chrono::milliseconds(2);
@@ -328,7 +328,8 @@ struct Input {
     Buffer stream;  // as the recorder sends it
     Buffer tail;    // the zeros and the end record after it
     // A record found by resynchronising is taken only once the next buffer
-    // has been added, so each of them may need one more buffer of zeros.
+    // has been added, so each record of the stream may need one more buffer
+    // of zeros.
     std::size_t extraBuffers = 0;
 };
 
@@ -346,8 +347,10 @@ Input Split(const std::uint8_t* data, std::size_t size) {
     in.tail.assign(FlushLength(in.stream), 0);
     AppendEndRecord(in.tail);
     const std::size_t total = in.stream.size() + in.tail.size();
-    in.tail.resize((total + kSlot - 1) / kSlot * kSlot - in.stream.size(), 0);  // whole buffers
-    in.extraBuffers = RecordStarts(in.stream) + 2;
+    // Whole buffers, and the one more that the end record, found by
+    // resynchronising, always needs.
+    in.tail.resize((total + kSlot - 1) / kSlot * kSlot + kSlot - in.stream.size(), 0);
+    in.extraBuffers = RecordStarts(in.stream) + 1;
     return in;
 }
 
