@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -238,13 +239,13 @@ class Pass {
 
     std::vector<Buffer> pictures;
 
-  private:
     void Wait() {
         Pump();
         FUZZ_CHECK(Clock::now() - started_ < kStallLimit);
         Nap();
     }
 
+  private:
     AppKernelObject& k_;
     Clock::time_point started_;
 };
@@ -356,6 +357,10 @@ Input Split(const std::uint8_t* data, std::size_t size) {
 
 // One pass; the pictures, or nothing when the pass did not complete.
 std::optional<std::vector<Buffer>> RunPass(const Input& in) {
+    // A connection left from a pass given up must not pass for this one's.
+    for (int stale; (stale = Listener().Accept(0)) >= 0;) {
+        ::close(stale);
+    }
     AppKernelObject& k = FreshPipelineKernel();
     const std::size_t handlesBefore = platform::OpenHandleCount();
     g_Globals.serverName = "127.0.0.1";
@@ -379,10 +384,17 @@ std::optional<std::vector<Buffer>> RunPass(const Input& in) {
 
     Pass pass(k);
     bool complete = false;
-    const int peer = Listener().Accept(10000);
-    FUZZ_CHECK(peer >= 0);
+    // A connection the system refuses (a port still in use, say) ends the
+    // receiver at once; the pass is then repeated.
+    int peer = -1;
+    while (peer < 0 && !pass.ReceiverEnded()) {
+        peer = Listener().Accept(10);
+        pass.Wait();
+    }
     std::uint8_t request[96];
-    if (fuzz::ReadExactly(peer, request, sizeof request, 10000)) {
+    if (peer < 0) {
+        std::fprintf(stderr, "frame stream: the receiver did not connect\n");
+    } else if (fuzz::ReadExactly(peer, request, sizeof request, 10000)) {
         FUZZ_CHECK(std::memcmp(request, "pelvordanux", 12) == 0);
         FUZZ_CHECK(request[12] == 1 && request[13] == 0 && request[14] == 0 && request[15] == 0);
         FUZZ_CHECK(std::memcmp(request + 16, token.data(), token.size()) == 0);
@@ -412,7 +424,12 @@ std::optional<std::vector<Buffer>> RunPass(const Input& in) {
                        pass.AwaitReceived(total += kSlot);
         }
     }
-    ::close(peer);
+    if (peer >= 0) {
+        // Reset rather than close: no connection lingers in TIME_WAIT.
+        const linger reset{1, 0};
+        ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(peer);
+    }
     pass.AwaitEnd(k.h_GetJpegImageThread);
     platform::SetEvent(k.h_EndofGetJpegImageEvent);
     pass.AwaitEnd(k.h_ComposeImageDataThread);
