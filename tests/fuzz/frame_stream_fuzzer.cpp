@@ -6,7 +6,10 @@
 //
 // Input: byte 0 holds the chunk-table length - 1 (low nibble) and the
 // recorder's kind (high nibble); then the chunk table, one byte per size
-// (1..1400), used in turn for the first 128 chunks; the rest is the stream.
+// (1..1400); the rest is the stream. The sizes are used in turn where the
+// receiver's work depends on them: at the start of the stream and around
+// every socket-buffer boundary, where a receive is split between two
+// buffers. Between those windows the stream goes in one send.
 //
 // After the stream the peer sends zeros enough to end any record in
 // progress, one last record of its own and a buffer of zeros. Its picture
@@ -44,9 +47,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kSlot = kSocketSlotSize;
 constexpr std::size_t kMaxChunk = 1400;
-// Chunks of the input's sizes, each awaited; the rest of a longer stream goes
-// in whole receives (a thousand one-byte chunks teach no more than 128).
-constexpr std::size_t kMaxChunks = 128;
 constexpr auto kStallLimit = std::chrono::seconds(20);
 constexpr int kPasses = 3;
 constexpr auto kAssemblerMoment = std::chrono::milliseconds(2);
@@ -332,6 +332,23 @@ struct Input {
     // has been added, so each record of the stream may need one more buffer
     // of zeros.
     std::size_t extraBuffers = 0;
+
+    // The size of chunk `c`, which starts at stream offset `sent`: the
+    // table's sizes within half a table's worth of bytes of a buffer
+    // boundary (and at the start), else a jump to the next such window.
+    std::size_t NextChunk(std::size_t sent, std::size_t c) const {
+        std::size_t cycle = 0;
+        for (std::size_t size : chunks) {
+            cycle += size;
+        }
+        const std::size_t before = cycle / 2 + 1;  // of the window ahead of a boundary
+        const std::size_t into = sent % kSlot;
+        const std::size_t toBoundary = kSlot - into;
+        if (toBoundary > before && into + before >= cycle) {
+            return toBoundary - before;
+        }
+        return chunks[c % chunks.size()];
+    }
 };
 
 Input Split(const std::uint8_t* data, std::size_t size) {
@@ -404,8 +421,7 @@ std::optional<std::vector<Buffer>> RunPass(const Input& in) {
         complete = true;
         std::size_t sent = 0;
         for (std::size_t c = 0; complete && sent < in.stream.size(); ++c) {
-            const std::size_t chunk = c < kMaxChunks ? in.chunks[c % in.chunks.size()] : kMaxChunk;
-            const std::size_t n = std::min(chunk, in.stream.size() - sent);
+            const std::size_t n = std::min(in.NextChunk(sent, c), in.stream.size() - sent);
             complete = pass.Send(peer, in.stream.data() + sent, n) && pass.AwaitReceived(sent + n);
             sent += n;
         }
