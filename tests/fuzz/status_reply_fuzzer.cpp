@@ -235,7 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool keywordOk = n >= 14 && std::memcmp(reply, "QXC519S", 8) == 0;
     const std::uint16_t status = n >= 14 ? static_cast<std::uint16_t>(reply[8] | reply[9] << 8) : 0;
-    if (op == Op::Login) {
+    if (op == Op::Login && !ok) {
+        // A refusal's result; an accepted reply's first number may be anything.
         const std::uint16_t result = k.w_LoginResult;
         const bool refused = keywordOk && status >= 0x8000;
         FUZZ_CHECK(result != 101 || (refused && status == 0xFFFE));
