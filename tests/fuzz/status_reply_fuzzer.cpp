@@ -118,9 +118,10 @@ class Peer {
     std::thread thread_;
 };
 
+// Never destroyed: its thread waits on it until the process ends.
 Peer& ThePeer() {
-    static Peer peer;
-    return peer;
+    static Peer* const peer = new Peer;
+    return *peer;
 }
 
 // RFC 1071 sum as it appears on the wire (big-endian).
