@@ -1,8 +1,10 @@
 // "Setting.ini" read by the start-up (ReadSettings: every key, the defaults,
 // the empty-path rules; the folders are left alone), written back by
-// SaveSettings and read again: every value must come back. The same text
-// also serves as the application profile from which EnsureSettingsFile
-// creates a missing settings file, which must read back as created.
+// SaveSettings and read again: every value must come back. An input of odd
+// length serves instead as the application profile from which
+// EnsureSettingsFile creates a missing settings file, which must read back as
+// created. (Each way reads and writes the file some hundred times; one per
+// input keeps the target fast enough to fuzz.)
 //
 // Values that the profile rules do not keep by design are left out of the
 // comparison: texts with blanks at either end or in matching quotes (the
@@ -130,8 +132,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& scratch = fuzz::ScratchDirectory();
 
-    // The settings file as found.
     RemoveFiles();
+    if (size % 2 == 1) {
+        // The text as the application profile of a first start.
+        fuzz::FreshKernel();
+        fuzz::WriteFileBytes(ProfileFolder() + "profile.ini", data, size);
+        FUZZ_CHECK(EnsureSettingsFile());
+        Values created = Take();
+        EmptyPathRules(created);
+        fuzz::FreshKernel();
+        ReadSettings();
+        ExpectSame(created, Take());
+        return 0;
+    }
+    // The settings file as found.
     fuzz::FreshKernel();
     fuzz::WriteFileBytes(scratch + "Setting.ini", data, size);
     ReadSettings();
@@ -141,16 +155,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FreshKernel();
     ReadSettings();
     ExpectSame(loaded, Take());
-
-    // The same text as the application profile of a first start.
-    RemoveFiles();
-    fuzz::FreshKernel();
-    fuzz::WriteFileBytes(ProfileFolder() + "profile.ini", data, size);
-    FUZZ_CHECK(EnsureSettingsFile());
-    Values created = Take();
-    EmptyPathRules(created);
-    fuzz::FreshKernel();
-    ReadSettings();
-    ExpectSame(created, Take());
     return 0;
 }
