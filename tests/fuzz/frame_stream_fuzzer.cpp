@@ -47,6 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kSlot = kSocketSlotSize;
 constexpr std::size_t kMaxChunk = 1400;
+constexpr std::size_t kWindowChunks = 4;
 constexpr auto kStallLimit = std::chrono::seconds(20);
 constexpr int kPasses = 3;
 constexpr auto kAssemblerMoment = std::chrono::milliseconds(2);
@@ -334,12 +335,13 @@ struct Input {
     std::size_t extraBuffers = 0;
 
     // The size of chunk `c`, which starts at stream offset `sent`: the
-    // table's sizes within half a table's worth of bytes of a buffer
-    // boundary (and at the start), else a jump to the next such window.
+    // table's sizes in a window around each buffer boundary (and at the
+    // start) as wide as four of them, else a jump to the next window. Each
+    // chunk waits for the receiver, so the windows are kept narrow.
     std::size_t NextChunk(std::size_t sent, std::size_t c) const {
         std::size_t cycle = 0;
-        for (std::size_t size : chunks) {
-            cycle += size;
+        for (std::size_t i = 0; i < chunks.size() && i < kWindowChunks; ++i) {
+            cycle += chunks[i];
         }
         const std::size_t before = cycle / 2 + 1;  // of the window ahead of a boundary
         const std::size_t into = sent % kSlot;
