@@ -50,7 +50,6 @@ constexpr std::size_t kMaxChunk = 1400;
 constexpr std::size_t kWindowChunks = 4;
 constexpr auto kStallLimit = std::chrono::seconds(20);
 constexpr int kPasses = 3;
-constexpr auto kAssemblerMoment = std::chrono::milliseconds(2);
 constexpr auto kLastMoment = std::chrono::seconds(1);
 
 const std::uint8_t kEndPicture[] = {0xFF, 0xD8, 't', 'r', 'a', 'v', 'i', 'k', '-',  'e',
@@ -217,18 +216,48 @@ class Pass {
         return true;
     }
 
-    // Whether the end picture has come, given the assembler a moment for
-    // the buffer it has just got.
-    bool EndPictureSeen(Clock::duration moment) {
-        const auto until = Clock::now() + moment;
-        do {
+    // Until the receiver has taken `total` bytes, a whole number of
+    // buffers, and handed the last buffer on; false when it ended first.
+    bool AwaitPublished(std::size_t total) {
+        if (!AwaitReceived(total)) {
+            return false;
+        }
+        const auto index = static_cast<std::uint16_t>(total / kSlot % kSocketSlotCount);
+        while (k_.w_ImageSocketBufferWriteIndex != index) {
+            if (ReceiverEnded()) {
+                return false;
+            }
+            Wait();
+        }
+        return true;
+    }
+
+    // Whether the end picture has come: true as soon as it is there; false
+    // once the assembler has taken every filled buffer and still has not
+    // given it (it may want another buffer), or after `limit`.
+    bool EndPictureSeen(Clock::duration limit) {
+        const auto until = Clock::now() + limit;
+        for (;;) {
+            const bool allTaken = !BufferWaiting();
             Pump();
             if (!pictures.empty() && IsEndPicture(pictures.back())) {
                 return true;
             }
+            if ((allTaken && limit != kLastMoment) || Clock::now() >= until) {
+                return false;
+            }
             Nap();
-        } while (Clock::now() < until);
-        return false;
+        }
+    }
+
+    // Whether a filled socket buffer waits for the assembler. The unit
+    // taken to look is given back at once.
+    bool BufferWaiting() {
+        if (platform::WaitOne(k_.h_SocketBufferFilledSemaphore, 0) != 0) {
+            return false;
+        }
+        platform::ReleaseSemaphore(k_.h_SocketBufferFilledSemaphore, 1);
+        return true;
     }
 
     void AwaitEnd(const std::atomic<Handle>& thread) {
@@ -428,18 +457,19 @@ std::optional<std::vector<Buffer>> RunPass(const Input& in) {
             sent += n;
         }
         complete = complete && pass.Send(peer, in.tail.data(), in.tail.size()) &&
-                   pass.AwaitReceived(in.stream.size() + in.tail.size());
+                   pass.AwaitPublished(in.stream.size() + in.tail.size());
         static const Buffer zeros(kSlot, 0);
         std::size_t total = in.stream.size() + in.tail.size();
-        // The last allowed buffer gets a long moment: the end picture may
+        // Another buffer as soon as the assembler has taken the last; the
+        // last allowed buffer gets a long moment, as the end picture may
         // only be slow in coming.
         for (std::size_t extra = 0; complete; ++extra) {
             const bool last = extra == in.extraBuffers;
-            if (pass.EndPictureSeen(last ? kLastMoment : kAssemblerMoment)) {
+            if (pass.EndPictureSeen(last ? kLastMoment : kStallLimit)) {
                 break;
             }
             complete = !last && pass.Send(peer, zeros.data(), zeros.size()) &&
-                       pass.AwaitReceived(total += kSlot);
+                       pass.AwaitPublished(total += kSlot);
         }
     }
     if (peer >= 0) {
