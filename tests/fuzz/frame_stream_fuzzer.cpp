@@ -1,23 +1,24 @@
 // The picture stream through the receiver and the frame assembler, both as
-// the real threads they are. A loopback peer plays the recorder: it hands the
-// stream over in chunks whose sizes the input chooses, each taken by exactly
-// one receive, while this thread plays the presentation (takes each picture,
-// frees the slot).
+// the real threads they are. A loopback peer plays the recorder and hands the
+// stream over in chunks whose sizes the input chooses; this thread also plays
+// the presentation (takes each picture, frees the slot).
 //
 // Input: byte 0 holds the chunk-table length - 1 (low nibble) and the
 // recorder's kind (high nibble); then the chunk table, one byte per size
 // (1..1400); the rest is the stream. The sizes are used in turn where the
-// receiver's work depends on them: at the start of the stream and around
-// every socket-buffer boundary, where a receive is split between two
-// buffers. Between those windows the stream goes in one send.
+// receiver's work depends on them, each chunk taken by one receive: at the
+// start of the stream and around every socket-buffer boundary, where a
+// receive is split between two buffers. Between those windows the stream
+// goes in one send.
 //
 // After the stream the peer sends zeros enough to end any record in
-// progress, one last record of its own and a buffer of zeros. Its picture
-// shows that the assembler has seen everything before it. Checks: the request the receiver
-// sends; every picture begins with the start-of-image marker; the records
-// that open the stream back to back all arrive, in order and unchanged
-// (except the size patch, and the pictures of channel 0 that are not shown);
-// the pipeline never stalls; every thread and handle is gone afterwards.
+// progress, one last record of its own and a buffer of zeros (more when the
+// assembler asks for them). That record's picture shows that the assembler
+// has seen everything before it. Checks: the request the receiver sends;
+// every picture begins with the start-of-image marker; the records that open
+// the stream back to back all arrive, in order and unchanged (except the size
+// patch, and the pictures of channel 0 that are not shown); the pipeline
+// never stalls; every thread and handle is gone afterwards.
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -61,10 +62,15 @@ struct Record {
     std::uint8_t channel;
 };
 
-// A record at `at`: "****", FF D8 after the header, and all of it inside.
+// Where the assembler can take a record to begin: "****" with FF D8 at 32.
+bool RecordStartAt(const Buffer& stream, std::size_t p) {
+    return p + 34 <= stream.size() && std::memcmp(&stream[p], "****", 4) == 0 &&
+           stream[p + 32] == 0xFF && stream[p + 33] == 0xD8;
+}
+
+// A whole record at `at`.
 bool RecordAt(const Buffer& s, std::size_t at, Record& r) {
-    if (at + 34 > s.size() || std::memcmp(&s[at], "****", 4) != 0 || s[at + 32] != 0xFF ||
-        s[at + 33] != 0xD8) {
+    if (!RecordStartAt(s, at)) {
         return false;
     }
     r.length = static_cast<std::uint16_t>(s[at + 4] | s[at + 5] << 8);
@@ -116,19 +122,17 @@ std::vector<Buffer> ExpectedOpening(const Buffer& stream) {
 std::size_t RecordStarts(const Buffer& stream) {
     std::size_t count = 0;
     for (std::size_t p = 0; p + 34 <= stream.size(); ++p) {
-        count += std::memcmp(&stream[p], "****", 4) == 0 && stream[p + 32] == 0xFF &&
-                 stream[p + 33] == 0xD8;
+        count += RecordStartAt(stream, p);
     }
     return count;
 }
 
 // Zeros enough to end every record that may be in progress when the stream
-// ends: one can only begin where the stream holds "****" with FF D8 at 32.
+// ends.
 std::size_t FlushLength(const Buffer& stream) {
     std::size_t flush = 34;  // no end of the stream can join the end record
     for (std::size_t p = 0; p + 34 <= stream.size(); ++p) {
-        if (std::memcmp(&stream[p], "****", 4) == 0 && stream[p + 32] == 0xFF &&
-            stream[p + 33] == 0xD8) {
+        if (RecordStartAt(stream, p)) {
             const std::size_t end = p + 32 + (stream[p + 4] | stream[p + 5] << 8);
             flush = std::max(flush, end > stream.size() ? end - stream.size() + 34 : 0);
         }
@@ -267,13 +271,14 @@ class Pass {
         Pump();
     }
 
-    std::vector<Buffer> pictures;
-
+    // Takes pictures meanwhile; a pass may not take longer than the stall limit.
     void Wait() {
         Pump();
         FUZZ_CHECK(Clock::now() - started_ < kStallLimit);
         Nap();
     }
+
+    std::vector<Buffer> pictures;
 
   private:
     AppKernelObject& k_;
