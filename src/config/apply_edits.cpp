@@ -11,28 +11,58 @@ namespace {
 
 using protocol::ConfigBlock;
 
-// Sets a text field when it differs; true when something changed.
-template <typename Get, typename Set>
-bool Text(const std::string& value, Get get, Set set) {
-    if (value == get()) {
-        return false;
-    }
-    return set(value);
-}
+// Collects what changed and what the block refused.
+class Changes {
+  public:
+    Changes(std::string page, std::vector<RefusedField>* refused)
+        : page_(std::move(page)), refused_(refused) {}
 
-template <typename T, typename Get, typename Set>
-bool Value(const T& value, Get get, Set set) {
-    if (value == get()) {
-        return false;
+    // Sets a text field when it differs.
+    template <typename Get, typename Set>
+    void Text(const char* field, const std::string& value, Get get, Set set) {
+        if (value == get()) {
+            return;
+        }
+        if (set(value)) {
+            changed_ = true;
+        } else {
+            Refuse(field);
+        }
     }
-    set(value);
-    return true;
+
+    template <typename T, typename Get, typename Set>
+    void Value(const T& value, Get get, Set set) {
+        if (value == get()) {
+            return;
+        }
+        set(value);
+        changed_ = true;
+    }
+
+    void Refuse(std::string field) {
+        if (refused_) {
+            refused_->push_back({page_, std::move(field)});
+        }
+    }
+    void Mark() { changed_ = true; }
+    bool changed() const { return changed_; }
+
+  private:
+    std::string page_;
+    std::vector<RefusedField>* refused_;
+    bool changed_ = false;
+};
+
+std::uint32_t AddressNumber(const protocol::Ipv4Address& a) {
+    return (std::uint32_t{a[0]} << 24) | (std::uint32_t{a[1]} << 16) | (std::uint32_t{a[2]} << 8) |
+           std::uint32_t{a[3]};
 }
 
 }  // namespace
 
 protocol::ApplyPlan PrepareApply(protocol::ConfigBlockSpan bytes, const ConfigEdits& edits,
-                                 std::string_view firmwareVersion) {
+                                 std::string_view firmwareVersion,
+                                 std::vector<RefusedField>* refused) {
     ConfigBlock block(bytes);
     protocol::ApplyPlan plan;
     auto mark = [&plan](int section) {
@@ -67,145 +97,185 @@ protocol::ApplyPlan PrepareApply(protocol::ConfigBlockSpan bytes, const ConfigEd
 
     if (const auto& m = edits.mail) {
         auto mail = block.Mail();
-        bool changed = false;
-        changed |= Text(
-            m->server, [&] { return mail.Server(); },
+        Changes c("Mail", refused);
+        c.Text(
+            "Server", m->server, [&] { return mail.Server(); },
             [&](const std::string& v) { return mail.SetServer(v); });
-        changed |= Text(
-            m->from, [&] { return mail.MailFrom(); },
+        c.Text(
+            "Mail from", m->from, [&] { return mail.MailFrom(); },
             [&](const std::string& v) { return mail.SetMailFrom(v); });
-        changed |= Text(
-            m->user, [&] { return mail.User(); },
+        c.Text(
+            "User", m->user, [&] { return mail.User(); },
             [&](const std::string& v) { return mail.SetUser(v); });
-        changed |= Text(
-            m->password, [&] { return mail.Password(); },
+        c.Text(
+            "Password", m->password, [&] { return mail.Password(); },
             [&](const std::string& v) { return mail.SetPassword(v); });
-        changed |= Value(
+        c.Value(
             m->verifyPassword, [&] { return mail.VerifyPassword(); },
             [&](bool v) { mail.SetVerifyPassword(v); });
         if (m->addresses) {
-            for (std::size_t i = 0; i < 5; ++i) {
-                mail.SetAlarmAddress(i, i < m->addresses->size() ? (*m->addresses)[i] : "");
+            for (std::size_t i = 0; i < protocol::MailFields::kAlarmAddresses; ++i) {
+                const std::string value = i < m->addresses->size() ? (*m->addresses)[i] : "";
+                if (!mail.SetAlarmAddress(i, value)) {
+                    // Never leave the old address in a slot the list rewrote.
+                    mail.SetAlarmAddress(i, "");
+                    c.Refuse("E-mail address " + std::to_string(i + 1));
+                }
             }
-            changed = true;
+            c.Mark();
         }
-        if (changed) {
+        if (c.changed()) {
             mark(5);
         }
     }
 
     if (const auto& f = edits.ftp) {
         auto ftp = block.Ftp();
-        bool changed = false;
-        // A value too long for its field is not applied (and not reported).
-        changed |= Text(
-            f->server, [&] { return ftp.Server(); },
+        Changes c("FTP", refused);
+        c.Text(
+            "Server", f->server, [&] { return ftp.Server(); },
             [&](const std::string& v) { return ftp.SetServer(v); });
-        changed |= Text(
-            f->user, [&] { return ftp.User(); },
+        c.Text(
+            "UserName", f->user, [&] { return ftp.User(); },
             [&](const std::string& v) { return ftp.SetUser(v); });
-        changed |= Text(
-            f->password, [&] { return ftp.Password(); },
+        c.Text(
+            "Password", f->password, [&] { return ftp.Password(); },
             [&](const std::string& v) { return ftp.SetPassword(v); });
-        changed |= Text(
-            f->directory, [&] { return ftp.Directory(); },
+        c.Text(
+            "Directory", f->directory, [&] { return ftp.Directory(); },
             [&](const std::string& v) { return ftp.SetDirectory(v); });
-        changed |= Value(
+        c.Value(
             f->port, [&] { return ftp.Port(); }, [&](std::uint16_t v) { ftp.SetPort(v); });
-        if (changed) {
+        if (c.changed()) {
             mark(6);
         }
     }
 
     if (const auto& a = edits.accounts) {
         auto accounts = block.Accounts();
-        bool changed = false;
+        Changes c("Account", refused);
         if (a->users) {
             for (std::size_t i = 0; i < protocol::AccountFields::kAccounts; ++i) {
                 const AccountEntry entry = i < a->users->size() ? (*a->users)[i] : AccountEntry{};
+                // A name or password too long for its field keeps the whole
+                // entry as it was rather than mixing old and new.
+                if (entry.name.size() >= protocol::AccountFields::kNameWidth ||
+                    entry.password.size() >= protocol::AccountFields::kPasswordWidth) {
+                    c.Refuse("Account " + std::to_string(i + 1));
+                    continue;
+                }
                 accounts.SetUserName(i, entry.name);
                 accounts.SetPassword(i, entry.password);
                 accounts.SetLevel(i, protocol::LevelToStore(entry.level, firmwareVersion));
                 accounts.SetLifeTime(i, entry.lifeTimeMinutes);
             }
-            changed = true;
+            c.Mark();
         }
-        changed |= Value(
+        c.Value(
             a->maxUsers, [&] { return accounts.MaxUsers(); },
             [&](std::uint16_t v) { accounts.SetMaxUsers(v); });
-        if (changed) {
+        if (c.changed()) {
             mark(3);
         }
     }
 
     if (const auto& p = edits.peripherals) {
         auto peripherals = block.Peripherals();
-        bool changed = false;
+        Changes c("Peripheral", refused);
         for (std::size_t ch = 0; ch < 2; ++ch) {
             const std::uint32_t rate = protocol::BaudRateAt(p->baudPosition[ch]);
-            changed |= Value(
+            c.Value(
                 rate, [&] { return peripherals.BaudRate(ch); },
                 [&](std::uint32_t v) { peripherals.SetBaudRate(ch, v); });
-            changed |= Value(
+            c.Value(
                 p->deviceId[ch], [&] { return peripherals.DeviceId(ch); },
                 [&](std::uint8_t v) { peripherals.SetDeviceId(ch, v); });
-            changed |= Value(
+            c.Value(
                 p->deviceModel[ch], [&] { return peripherals.DeviceModel(ch); },
                 [&](std::uint16_t v) { peripherals.SetDeviceModel(ch, v); });
         }
-        if (changed) {
+        if (c.changed()) {
             mark(12);
         }
     }
 
     if (const auto& al = edits.alarm) {
         auto alarm = block.Alarm();
-        bool changed = false;
-        changed |= Value(
+        Changes c("Alarm", refused);
+        c.Value(
             al->recordMethod, [&] { return alarm.RecordMethod(); },
             [&](std::uint8_t v) { alarm.SetRecordMethod(v); });
-        changed |= Value(
+        c.Value(
             al->trigger, [&] { return alarm.Trigger(); },
             [&](std::uint8_t v) { alarm.SetTrigger(v); });
-        changed |= Value(
+        c.Value(
             al->pictureSize, [&] { return alarm.PictureSize(); },
             [&](std::uint8_t v) { alarm.SetPictureSize(v); });
-        changed |= Value(
+        c.Value(
             protocol::AlarmDurationAt(al->durationPosition),
             [&] { return alarm.DurationSeconds(); },
             [&](std::uint16_t v) { alarm.SetDurationSeconds(v); });
         // Two-channel devices take 1..10 post-alarm pictures, others one.
         const int position = std::clamp(al->postPicturesPosition, 0, 9);
         const auto pictures = static_cast<std::uint8_t>(al->twoChannelDevice ? position + 1 : 1);
-        changed |= Value(
+        c.Value(
             pictures, [&] { return alarm.PostAlarmPictures(); },
             [&](std::uint8_t v) { alarm.SetPostAlarmPictures(v); });
-        if (changed) {
+        if (c.changed()) {
             mark(14);
         }
     }
 
     if (edits.retrDurationPosition) {
         auto alarm = block.Alarm();
-        if (Value(
-                protocol::AlarmDurationAt(*edits.retrDurationPosition),
-                [&] { return alarm.DurationSeconds(); },
-                [&](std::uint16_t v) { alarm.SetDurationSeconds(v); })) {
+        Changes c("R.E.T.R.", refused);
+        c.Value(
+            protocol::AlarmDurationAt(*edits.retrDurationPosition),
+            [&] { return alarm.DurationSeconds(); },
+            [&](std::uint16_t v) { alarm.SetDurationSeconds(v); });
+        if (c.changed()) {
             mark(14);
         }
     }
     return plan;
 }
 
-protocol::ApplyResult ApplyEdits(const ConfigEdits& edits) {
+void StoreClientEdits(const ConfigEdits& edits) {
     AppKernelObject& k = *g_lpAppKernelObject;
-    const auto plan = PrepareApply(k.ab_SystemConfig, edits, k.s_FirmwareVersion.Get());
+    if (const auto& a = edits.clientAlarm) {
+        k.b_ModelAlarmRecordEnable = a->alarmRecord ? 1 : 0;
+        k.b_AlarmAudioEnable = a->alarmSound ? 1 : 0;
+        k.s_AlarmAudioPath = a->soundPath;
+    }
+    if (const auto& r = edits.retr) {
+        k.b_AlarmRecordEnable = r->remoteRecord ? 1 : 0;
+        k.dw_AlarmTriggerQuality = std::clamp<std::uint32_t>(r->quality, 1, 3);
+        k.dw_AlarmTriggerResolution = std::clamp<std::uint32_t>(r->resolution, 1, 2);
+        k.dw_ConnectionCheckAddress = AddressNumber(r->connectionCheck);
+        // Day 2 is the "never" of the time limit; an unknown day means every day.
+        const bool knownDay = r->closeDay >= 1 && r->closeDay <= 9 && r->closeDay != 2;
+        k.b_TriggerCloseDay = r->timeLimitOn ? (knownDay ? r->closeDay : 1) : 2;
+        k.b_TriggerCloseHour = std::min<std::uint8_t>(r->closeHour, 23);
+        k.b_TriggerCloseMinute = std::min<std::uint8_t>(r->closeMinute, 59);
+    }
+}
+
+ApplySummary ApplyEdits(const ConfigEdits& edits) {
+    AppKernelObject& k = *g_lpAppKernelObject;
+    StoreClientEdits(edits);
+    ApplySummary summary;
+    const auto plan =
+        PrepareApply(k.ab_SystemConfig, edits, k.s_FirmwareVersion.Get(), &summary.notApplied);
     if (edits.peripherals) {
         for (std::size_t ch = 0; ch < 2; ++ch) {
             k.b_ChannelDevice[ch] = static_cast<std::uint8_t>(edits.peripherals->deviceModel[ch]);
         }
     }
-    return protocol::ApplySystemConfig(plan);
+    summary.rebootAsked = plan.reboot;
+    summary.newPort = plan.newPort;
+    summary.newAddress = plan.newAddress;
+    summary.result = protocol::ApplySystemConfig(plan, &summary.report);
+    return summary;
 }
 
 }  // namespace travik::config

@@ -37,6 +37,7 @@ struct AccountEntry {
     std::string name, password;
     std::uint16_t level = 0;
     std::uint32_t lifeTimeMinutes = 0xFFFFFFFF;
+    bool operator==(const AccountEntry&) const = default;
 };
 
 struct AccountsEdit {
@@ -58,6 +59,26 @@ struct AlarmEdit {
     bool twoChannelDevice = false;
 };
 
+// Client-side values of the alarm page; every apply copies them to the
+// shared record.
+struct ClientAlarmEdit {
+    bool alarmRecord = true;  // "Alarm record :" ("QXC519s Alarm trigger record")
+    bool alarmSound = true;   // the alarm audio check box
+    std::string soundPath;    // the alarm sound file ("Alarm Audio New Path III")
+};
+
+// Client-side values of the R.E.T.R. page; every apply copies them to the
+// shared record.
+struct RetrEdit {
+    bool remoteRecord = true;                 // "Remote Record :" ("Alarm Trigger Record")
+    std::uint32_t quality = 1;                // "Quality :" 1 High, 2 Middle, 3 Low
+    std::uint32_t resolution = 1;             // "Resolution :" 1 VGA, 2 QVGA
+    protocol::Ipv4Address connectionCheck{};  // the gateway to watch; 0.0.0.0 none
+    bool timeLimitOn = false;                 // ON/OFF of the time limit
+    std::uint8_t closeDay = 1;                // 1 every day, 3..8 Monday..Saturday, 9 Sunday
+    std::uint8_t closeHour = 0, closeMinute = 0;
+};
+
 // The pages that were opened, with what they hold now.
 struct ConfigEdits {
     std::optional<NetworkEdit> network;
@@ -67,15 +88,43 @@ struct ConfigEdits {
     std::optional<PeripheralEdit> peripherals;
     std::optional<AlarmEdit> alarm;
     std::optional<int> retrDurationPosition;  // the R.E.T.R page's alarm duration
+    std::optional<ClientAlarmEdit> clientAlarm;
+    std::optional<RetrEdit> retr;
+};
+
+// A value the block could not take (too long for its field): left as the
+// recorder has it and reported, never half-written.
+struct RefusedField {
+    std::string page;   // the page's title
+    std::string field;  // the field's label
+    bool operator==(const RefusedField&) const = default;
 };
 
 // Writes the differing values into `block` and returns what to send. The
 // firmware version decides how level 550 is stored.
 protocol::ApplyPlan PrepareApply(protocol::ConfigBlockSpan block, const ConfigEdits& edits,
-                                 std::string_view firmwareVersion);
+                                 std::string_view firmwareVersion,
+                                 std::vector<RefusedField>* refused = nullptr);
 
-// PrepareApply on the record's block, the peripheral models into the current
-// channel devices, then the apply sequence.
-protocol::ApplyResult ApplyEdits(const ConfigEdits& edits);
+// Copies the client-side values of the alarm and R.E.T.R. pages into the
+// shared record.
+void StoreClientEdits(const ConfigEdits& edits);
+
+// What the sheet's APPLY did, for the sheet to show.
+struct ApplySummary {
+    protocol::ApplyResult result = protocol::ApplyResult::Applied;
+    protocol::ApplyReport report;  // sections sent, the one refused, the reboot
+    bool rebootAsked = false;
+    std::optional<std::uint16_t> newPort;
+    std::optional<std::string> newAddress;
+    std::vector<RefusedField> notApplied;
+
+    bool NothingSent() const { return report.sent.empty() && !report.rebootSent; }
+};
+
+// The sheet's APPLY: client-side values into the shared record, PrepareApply
+// on the record's block, the peripheral models into the current channel
+// devices, then the apply sequence (messages 4012, 4058 on failure).
+ApplySummary ApplyEdits(const ConfigEdits& edits);
 
 }  // namespace travik::config

@@ -5,6 +5,7 @@
 
 #include "core/app_kernel_object.h"
 #include "core/globals.h"
+#include "core/ports.h"
 #include "core/settings.h"
 #include "platform/system.h"
 #include "platform/trace.h"
@@ -167,6 +168,10 @@ int ExitInstance() {
     if (k == nullptr) {
         return 0;
     }
+    // Runs to its end also on a thread whose stop was requested (a command
+    // line unwound by Ctrl-C shuts the engine down on the way out): every
+    // wait below is bounded.
+    platform::StopDeferral orderly;
     // The pipeline's supervisor goes first: a reset still in progress would
     // otherwise re-create pipeline threads after they were stopped below, and
     // they would outlive the buffers.
@@ -182,10 +187,14 @@ int ExitInstance() {
     StopThread(k->h_ConnectionThread, 30);
     // 3.
     CloseAndClear(k->h_LoginFinishEvent);
-    // 4. Ask the receiver to stop; a time-out is not an error.
+    // 4. Ask the receiver to stop; a time-out is not an error. A receiver
+    // that is gone (ended, or already stopped by a front end) never answers:
+    // its end ends the wait.
     platform::SetEvent(k->h_NotifyGetJPEGImageThreadResetEvent);
     platform::SetEvent(k->h_StopAlarmRecordEvent);
-    platform::WaitOne(k->h_FeedBackForNotifyResetEvent, 2000);
+    if (const Handle receiver = k->h_GetJpegImageThread; receiver != platform::kNoHandle) {
+        platform::WaitAny({k->h_FeedBackForNotifyResetEvent.load(), receiver}, 2000);
+    }
     // 5.
     StopThread(k->h_GetJpegImageThread, 100);
     StopThread(k->h_ComposeImageDataThread, 30);
@@ -219,7 +228,10 @@ int ExitInstance() {
         resources::SetCurrent(resources::StringTable::English());
         k->f_LanguageLoaded = false;
     }
-    // 10, 11. The record, with the alarm record writer it owns.
+    // 10. The alarm record file; 11. the record.
+    if (RecordingPort* recording = k->lpRecording.load()) {
+        recording->DeleteAlarmWriter();
+    }
     DeleteAppKernelObject();
     return 0;
 }

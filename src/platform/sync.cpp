@@ -55,6 +55,7 @@ timespec ToTimespec(std::chrono::nanoseconds d) {
 struct ThreadState {
     std::atomic<bool> stopRequested{false};
     int stopFd = -1;
+    int deferrals = 0;  // StopDeferral scopes alive; the owning thread only
     std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
     ThreadBody body;
     std::string name;
@@ -173,7 +174,7 @@ bool TryTakeLocked(Object& object) {
 }
 
 bool StopPendingLocked() {
-    return t_current && t_current->stopRequested.load();
+    return t_current && t_current->deferrals == 0 && t_current->stopRequested.load();
 }
 
 std::uint32_t WaitObjects(std::span<const Handle> handles, std::uint32_t milliseconds,
@@ -197,6 +198,10 @@ std::uint32_t WaitObjects(std::span<const Handle> handles, std::uint32_t millise
                           (infinite ? std::chrono::nanoseconds(0) : ScaledDuration(milliseconds));
     Waiter& waiter = CurrentWaiter();
     for (;;) {
+        // Read before the stop flag: the adopted thread's stop is requested
+        // from a signal handler without the lock (flag first, then the
+        // word), so a request this check misses still changes the word.
+        const std::uint32_t seen = waiter.word.load();
         if (interruptible && StopPendingLocked()) {
             throw ThreadStopped{};
         }
@@ -211,7 +216,6 @@ std::uint32_t WaitObjects(std::span<const Handle> handles, std::uint32_t millise
         for (auto& object : objects) {
             object->waiters.push_back(&waiter);
         }
-        const std::uint32_t seen = waiter.word.load();
         lock.unlock();
         if (infinite) {
             waiter.Park(seen, nullptr);
@@ -489,7 +493,7 @@ bool StopThread(std::atomic<Handle>& field, std::uint32_t milliseconds) {
 }
 
 bool StopRequestedForThisThread() {
-    return t_current && t_current->stopRequested.load();
+    return t_current && t_current->deferrals == 0 && t_current->stopRequested.load();
 }
 
 void ThrowIfStopRequested() {
@@ -499,7 +503,56 @@ void ThrowIfStopRequested() {
 }
 
 int StopDescriptorForThisThread() {
-    return t_current ? t_current->stopFd : -1;
+    return t_current && t_current->deferrals == 0 ? t_current->stopFd : -1;
+}
+
+namespace {
+// The adopted thread's state lives as long as the process.
+std::atomic<ThreadState*> g_adopted{nullptr};
+static_assert(std::atomic<ThreadState*>::is_always_lock_free, "read in a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "written in a signal handler");
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "changed in a signal handler");
+}  // namespace
+
+bool AdoptThisThread() {
+    if (t_current != nullptr || g_adopted.load() != nullptr) {
+        return false;
+    }
+    auto* state = new ThreadState;  // never freed: the handler may run until exit
+    state->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (state->stopFd < 0) {
+        delete state;
+        return false;
+    }
+    state->id = pthread_self();
+    t_current = state;
+    g_adopted.store(state);
+    return true;
+}
+
+void RequestAdoptedThreadStop() noexcept {
+    ThreadState* state = g_adopted.load();
+    if (state == nullptr) {
+        return;
+    }
+    // Flag first, then the parking word and the descriptor: a waiter that
+    // missed the flag sees one of them change.
+    state->stopRequested.store(true);
+    state->waiter->Wake();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(state->stopFd, &one, sizeof one);
+}
+
+StopDeferral::StopDeferral() {
+    if (t_current) {
+        ++t_current->deferrals;
+    }
+}
+
+StopDeferral::~StopDeferral() {
+    if (t_current) {
+        --t_current->deferrals;
+    }
 }
 
 std::size_t OpenHandleCount() {

@@ -98,13 +98,37 @@ bool GetThreadExitCode(Handle handle, std::uint32_t* code);
 // clear the field. Returns true when the thread had ended on its own.
 bool StopThread(std::atomic<Handle>& field, std::uint32_t milliseconds);
 
-// Stop request for the calling thread (false on threads not made here).
+// Stop request for the calling thread (false on threads not made here, and
+// while a StopDeferral lives).
 bool StopRequestedForThisThread();
 // Throws ThreadStopped when the calling thread's stop was requested.
 void ThrowIfStopRequested();
 // A descriptor that turns readable when the calling thread's stop is
-// requested, for poll(); -1 on threads not made here.
+// requested, for poll(); -1 on threads not made here and while a
+// StopDeferral lives.
 int StopDescriptorForThisThread();
+
+// Makes the calling thread, which CreateThread did not make (the main thread
+// of a command-line program), stoppable like a worker: its platform waits,
+// sleeps and socket waits unwind with ThreadStopped once
+// RequestAdoptedThreadStop was called. One thread per process; false when
+// one was adopted already.
+bool AdoptThisThread();
+// Requests the stop of the adopted thread. Async-signal-safe: made for a
+// signal handler.
+void RequestAdoptedThreadStop() noexcept;
+
+// While one lives, a stop request of the calling thread interrupts none of
+// its waits; the request stays pending for the waits after it. For work
+// that must end in order although a stop was asked for (a shutdown run
+// while unwinding, a command that ends itself on Ctrl-C).
+class StopDeferral {
+  public:
+    StopDeferral();
+    ~StopDeferral();
+    StopDeferral(const StopDeferral&) = delete;
+    StopDeferral& operator=(const StopDeferral&) = delete;
+};
 
 // Number of live objects in the handle table (tests check for leaks).
 std::size_t OpenHandleCount();

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/host_lookup.h"
+
 namespace travik::platform {
 namespace {
 
@@ -146,30 +148,18 @@ bool MakeDirectories(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
-}  // namespace travik::platform
-
-#include <arpa/inet.h>
-#include <netdb.h>
-
-namespace travik::platform {
-
 std::string LocalHostAddress() {
     char name[200] = {};
     if (::gethostname(name, sizeof name - 1) != 0) {
         return "";
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* result = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &result) != 0 || result == nullptr) {
+    const auto address = LookUpIPv4(name);
+    if (!address) {
         return "";
     }
-    const auto* address = reinterpret_cast<const sockaddr_in*>(result->ai_addr);
-    const auto* octets = reinterpret_cast<const unsigned char*>(&address->sin_addr);
-    std::string text = std::to_string(octets[0]) + "." + std::to_string(octets[1]) + "." +
-                       std::to_string(octets[2]) + "." + std::to_string(octets[3]);
-    ::freeaddrinfo(result);
-    return text;
+    const auto* octets = reinterpret_cast<const unsigned char*>(&*address);
+    return std::to_string(octets[0]) + "." + std::to_string(octets[1]) + "." +
+           std::to_string(octets[2]) + "." + std::to_string(octets[3]);
 }
 
 }  // namespace travik::platform

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/host_lookup.h"
 #include "platform/socket_wait.h"
 #include "platform/sync.h"
 #include "platform/system.h"
@@ -133,8 +134,12 @@ void CBlockingSocket::Connect(const CSockAddr& address) {
     if (errno != EINPROGRESS && errno != EINTR) {
         Fail("Connect");
     }
-    // As long as the system's own connect takes, but woken by a stop request.
-    platform::WaitSocket(m_hSocket, true, platform::kInfinite);
+    // Bounded: a recorder whose address drops the attempt silently would
+    // otherwise hold a button command or a re-login pass for the system's
+    // two minutes. Woken by a stop request too.
+    if (!Ready(m_hSocket, true, kConnectTimeoutSeconds)) {
+        Fail("Connect");
+    }
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
@@ -255,16 +260,14 @@ void CBlockingSocket::Shutdown() noexcept {
 }
 
 CSockAddr CBlockingSocket::GetHostByName(const std::string& name, std::uint16_t port) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* result = nullptr;
-    if (name.empty() || ::getaddrinfo(name.c_str(), nullptr, &hints, &result) != 0 ||
-        result == nullptr) {
+    // A look-up a stop request can end: the system's may take half a minute.
+    const auto found = platform::LookUpIPv4(name);
+    if (!found) {
         Fail("GetHostByName");
     }
-    sockaddr_in address = *reinterpret_cast<const sockaddr_in*>(result->ai_addr);
-    ::freeaddrinfo(result);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = *found;
     address.sin_port = htons(port);
     return CSockAddr(address);
 }

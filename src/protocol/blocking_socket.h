@@ -49,6 +49,9 @@ class CSockAddr {
 };
 
 inline constexpr int kSocketStream = 1;
+// The longest a Connect waits for the peer's answer (the stream's receive
+// time-out).
+inline constexpr int kConnectTimeoutSeconds = 10;
 inline constexpr int kSocketDatagram = 2;
 
 class CBlockingSocket {
@@ -67,6 +70,7 @@ class CBlockingSocket {
     bool Accept(CBlockingSocket& connected, CSockAddr* peer);
     void Close();
     void Cleanup() noexcept;
+    // Throws "Connect" when refused or unanswered within kConnectTimeoutSeconds.
     void Connect(const CSockAddr& address);
     int Send(const void* data, int length, int seconds);
     int Write(const void* data, int length, int seconds);
@@ -81,6 +85,7 @@ class CBlockingSocket {
     // Shuts both directions down (the receiver's reset path).
     void Shutdown() noexcept;
 
+    // The look-up ends at once on the calling thread's stop request.
     static CSockAddr GetHostByName(const std::string& name, std::uint16_t port);
     static std::string GetHostByAddr(const CSockAddr& address);
     // The local host's first address as dotted text; empty when the own name

@@ -1,11 +1,10 @@
 #include "protocol/config_transfer.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "core/app_kernel_object.h"
+#include "core/file_bytes.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/trace.h"
@@ -99,6 +98,12 @@ bool ReadSystemConfig() {
     if (!SendSimpleCommand(CommandCode::kReadConfig, {}, reply, &length, 10)) {
         return false;
     }
+    // A shorter reply is not a configuration block: taken in, it would leave
+    // the rest of the block from an earlier read, which Apply could then
+    // write back. Refused like a longer one.
+    if (length != kConfigBlockSize) {
+        return false;
+    }
     Scramble(std::span(reply).first(length));
     std::copy(reply.begin(), reply.begin() + length, k.ab_SystemConfig.begin());
     return true;
@@ -161,16 +166,17 @@ bool StartFirmwareUpgrade(const std::string& path, FirmwareCallbacks callbacks) 
     AppKernelObject& k = *g_lpAppKernelObject;
     auto job = std::make_shared<FirmwareJob>();
     job->callbacks = std::move(callbacks);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A read that stops early must not pass for the whole image.
+    FileBytes file = ReadFileBytes(path);
+    if (file.status == FileBytes::Status::CannotOpen) {
         ShowMessage(msg::kOpenFirmwareFileFailed);
         return false;
     }
-    job->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    if (file.status == FileBytes::Status::ReadError) {
         ShowMessage(msg::kReadFirmwareFileFailed);
         return false;
     }
+    job->file = std::move(file.bytes);
     const int check = CheckFirmwareHeader(job->file, k.s_FirmwareVersion.Get(), &job->headerLength);
     if (check == kFirmwareWrongFormat) {
         ShowMessage(msg::kFirmwareFormatWrong);
@@ -198,9 +204,13 @@ void CancelFirmwareUpgrade() {
     SendDataChunks(static_cast<std::uint8_t>(CommandCode::kUploadChunk), filler, count + 1, count);
 }
 
-ApplyResult ApplySystemConfig(const ApplyPlan& plan) {
+ApplyResult ApplySystemConfig(const ApplyPlan& plan, ApplyReport* report) {
+    ApplyReport local;
+    ApplyReport& done = report ? *report : local;
+    done = {};
+    const std::uint16_t oldPort = g_Globals.serverPort.load();
     if (plan.newPort) {
-        g_wPortNumber = g_Globals.serverPort.load();
+        g_wPortNumber = oldPort;
         g_Globals.serverPort = *plan.newPort;
         g_Globals.pendingPort = 1;
     }
@@ -209,15 +219,26 @@ ApplyResult ApplySystemConfig(const ApplyPlan& plan) {
             continue;
         }
         if (!SQSendSystemConfig(section)) {
+            done.refused = section;
+            const bool portTaken =
+                std::find(done.sent.begin(), done.sent.end(), 7) != done.sent.end();
+            if (plan.newPort && !portTaken) {
+                // The recorder never heard of the new port: keeping it as the
+                // setting would aim the next start at a port nobody serves.
+                g_Globals.serverPort = oldPort;
+                g_Globals.pendingPort = 0;
+            }
             ShowMessage(msg::kChangeSystemConfigFailed);
             return ApplyResult::SectionRefused;
         }
+        done.sent.push_back(section);
     }
     if (plan.reboot) {
         if (!SendSimpleCommand(CommandCode::kReboot, {})) {
             ShowMessage(msg::kRebootFailed);
             return ApplyResult::RebootFailed;
         }
+        done.rebootSent = true;
     }
     if (plan.newPort) {
         g_wPortNumber = *plan.newPort;

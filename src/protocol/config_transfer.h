@@ -19,7 +19,8 @@ inline constexpr int kChunkTries = 10;
 inline constexpr std::uint32_t kChunkRetryPauseMs = 20;
 
 // Command 6 into the record's configuration block, unscrambled in place. A
-// reply longer than the block is refused.
+// reply of any other length than the block's is refused (the block is left
+// as it was).
 bool ReadSystemConfig();
 
 // What the configuration sheet does when it opens: read the block (message
@@ -66,10 +67,18 @@ struct ApplyPlan {
 
 enum class ApplyResult { Applied, SectionRefused, RebootFailed };
 
+// What an apply did, for the configuration sheet to show.
+struct ApplyReport {
+    std::vector<int> sent;       // sections the recorder accepted, in sending order
+    std::optional<int> refused;  // the section it refused; nothing was sent after it
+    bool rebootSent = false;     // the reboot command was accepted
+};
+
 // Sends the marked sections in the order 2, 4, 5, 6, 3, 7, 14, 12 (message 4012
 // at the first refusal), then the reboot when asked (4058 on failure), keeping
 // a changed port pending meanwhile; on success the new port and address take
-// effect.
-ApplyResult ApplySystemConfig(const ApplyPlan& plan);
+// effect. A refusal before the recorder took the new port puts the old port
+// back as the port setting.
+ApplyResult ApplySystemConfig(const ApplyPlan& plan, ApplyReport* report = nullptr);
 
 }  // namespace travik::protocol

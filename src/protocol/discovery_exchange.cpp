@@ -174,8 +174,8 @@ std::vector<FoundDevice> RunSearch(const std::function<void(const FoundDevice&)>
         if (wait != AnswerWait::Answer) {
             break;
         }
-        if (!answer) {
-            continue;  // not a discovery datagram
+        if (!answer || devices.size() >= kMaxFoundDevices) {
+            continue;  // not a discovery datagram, or the list is full
         }
         devices.push_back(FoundDeviceFromAnswer(*answer));
         if (found) {

@@ -4,6 +4,7 @@
 // loopback.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,15 +18,18 @@ namespace travik::protocol {
 
 inline constexpr std::uint32_t kSearchWindowMs = 10000;
 inline constexpr std::uint32_t kAnswerWaitMs = 7000;
+// The most answers one search lists: far more recorders than a network holds.
+// Beyond it, answers are still read until the window ends but not listed, so
+// that a flood of datagrams can't grow the list without end.
+inline constexpr std::size_t kMaxFoundDevices = 1024;
 
 // Sends one datagram from the own address and the request port to the
 // discovery target; true when it went out.
 bool SendBroadcast(ConstBytes datagram);
 
 // One search: the request, then every answer for up to 10 seconds (each wait
-// at most 7 seconds), in arrival order. `found` is called for each answer as
-// it arrives (on the calling thread). Message 4006 when the answer port
-// can't be bound.
+// at most 7 seconds), in arrival order, at most kMaxFoundDevices. `found` is called for each answer
+// as it arrives (on the calling thread). Message 4006 when the answer port can't be bound.
 std::vector<FoundDevice> RunSearch(const std::function<void(const FoundDevice&)>& found = {});
 
 // The fields of the dialog's detail controls.

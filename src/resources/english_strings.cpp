@@ -125,6 +125,7 @@ constexpr std::array kEnglish = {
     StringEntry{4215, "BMP\\login_play.bmp"},
     StringEntry{4216, "BMP\\login_play_over.bmp"},
     StringEntry{4217, "BMP\\login_play.bmp"},
+    StringEntry{6200, "Destination Path"},
     StringEntry{8000, "EXIT"},
     StringEntry{8001, "APPLY"},
     StringEntry{8002, "REBOOT"},

@@ -115,6 +115,9 @@ inline constexpr std::uint32_t kCaptionExit = 8000;
 inline constexpr std::uint32_t kCaptionApply = 8001;
 inline constexpr std::uint32_t kCaptionReboot = 8002;
 
+// The folder browser's title.
+inline constexpr std::uint32_t kDestinationPath = 6200;
+
 // Main window tool tips carry the number of their control: 1001, 1047, 1048, 1049,
 // 1122..1124, 8200..8203, 8210, 8211, 8311; popup menu items that of their command:
 // 32773, 32781, 32782.

@@ -1,12 +1,12 @@
 #include "session/gateway_probe.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/host_lookup.h"
 #include "platform/socket_wait.h"
 
 namespace travik::session {
@@ -53,15 +53,13 @@ int GatewayProbe::PingAddress(const std::string& text) {
     if (socket.get() < 0) {
         return 0;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (text.empty() || ::getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || !found) {
+    const auto found = platform::LookUpIPv4(text);
+    if (!found) {
         return 0;
     }
-    sockaddr_in target = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    ::freeaddrinfo(found);
-    target.sin_port = 0;
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = *found;
 
     const auto packet = NextRequest(platform::GetTickCount());
     if (::sendto(socket.get(), packet.data(), packet.size(), 0,

@@ -38,9 +38,10 @@ void SetRecordButton(bool recording, const std::string& toolTip) {
     }
 }
 
-// Seconds on the platform clock, so that tests can run the waits scaled.
-std::uint32_t Seconds() {
-    return platform::GetTickCount() / 1000;
+// Seconds since `startTick` on the platform clock (so that tests can run the
+// waits scaled). Ticks are subtracted before dividing: the count wraps.
+std::uint32_t SecondsSince(std::uint32_t startTick) {
+    return (platform::GetTickCount() - startTick) / 1000;
 }
 
 // Step 1 of a successful login: resume a manual recording that a lost
@@ -86,7 +87,7 @@ std::uint32_t BackoffMs(std::uint64_t attempts) {
 
 std::uint32_t ReLogin_Thread(std::uint64_t firstAttempt) {
     AppKernelObject& k = *g_lpAppKernelObject;
-    const std::uint32_t start = Seconds();
+    const std::uint32_t startTick = platform::GetTickCount();
     std::istringstream words(resources::LoadString(msg::kRecordWords));
     std::string recordWord, recordingWord;
     words >> recordWord >> recordingWord;
@@ -140,13 +141,13 @@ std::uint32_t ReLogin_Thread(std::uint64_t firstAttempt) {
             platform::Sleep(kTooManyUsersWaitMs);
         }
         platform::Sleep(kAfterFailureWaitMs);
-        const std::uint32_t elapsed = Seconds() - start;
+        const std::uint32_t elapsed = SecondsSince(startTick);
         PostStatus(kStatusLoginFailed);
         platform::Sleep(BackoffMs(attempts));
         ++attempts;
         PostStatus(kStatusElapsed, elapsed);
         PostStatus(kStatusDisconnected);
-        if (Seconds() - start >= kAlarmAfterSeconds && k.f_AlarmAudioPlaying == 0 &&
+        if (SecondsSince(startTick) >= kAlarmAfterSeconds && k.f_AlarmAudioPlaying == 0 &&
             k.w_UserLevel == 0 && k.f_RETREnable && k.b_DeviceType == kDeviceTypeMpeg2Dvr) {
             if (probeFailed) {
                 PostStatus(kStatusGateway);

@@ -28,9 +28,18 @@ WindowPort* Window() {
     return g_lpAppKernelObject->lpMainWindow.load();
 }
 
-// Sets the finish event however SQShowImage ends.
-struct FinishOnExit {
-    ~FinishOnExit() { platform::SetEvent(g_lpAppKernelObject->h_FinishShowImageJobEvent); }
+// Sets the finish event however SQShowImage ends. The handle is the one of
+// the pipeline this presentation belongs to: a reset meanwhile re-creates the
+// event, and the new show thread must not take this end for one of its own.
+class FinishOnExit {
+  public:
+    FinishOnExit() : event_(g_lpAppKernelObject->h_FinishShowImageJobEvent.load()) {}
+    ~FinishOnExit() { platform::SetEvent(event_); }
+    FinishOnExit(const FinishOnExit&) = delete;
+    FinishOnExit& operator=(const FinishOnExit&) = delete;
+
+  private:
+    const Handle event_;
 };
 
 // Mailbox code 1: reset the pipeline and start a new re-login.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app_kernel_object.h"
 #include "protocol/config_fields.h"
+#include "support/fakes.h"
 
 namespace travik::config {
 namespace {
@@ -63,12 +65,36 @@ TEST_F(ApplyEditsTest, NewAddressOrPortMarksNetworkSectionsAndReboot) {
     EXPECT_FALSE(plan.newAddress.has_value());
 }
 
-TEST_F(ApplyEditsTest, FtpValuesTooLongAreSilentlyNotApplied) {
+TEST_F(ApplyEditsTest, ValuesTooLongAreNotAppliedAndReported) {
     ConfigEdits e;
     e.ftp = FtpEdit{"ftp", "", "", std::string(32, 'd'), 0};
-    EXPECT_TRUE(Prepare(e).sections.empty());
+    std::vector<RefusedField> refused;
+    EXPECT_TRUE(PrepareApply(block, e, "1.0.4.1", &refused).sections.empty());
+    EXPECT_EQ(refused, (std::vector<RefusedField>{{"FTP", "Directory"}}));
     e.ftp->directory = std::string(31, 'd');
     EXPECT_EQ(Prepare(e).sections, std::vector<int>{6});
+
+    // A rewritten address list never keeps an old address in a slot it could not fill.
+    protocol::ConfigBlock b(block);
+    b.Mail().SetAlarmAddress(1, "old@x");
+    ConfigEdits m;
+    m.mail = SameMail();
+    m.mail->addresses = std::vector<std::string>{"a@x", std::string(64, 'l')};
+    refused.clear();
+    EXPECT_EQ(PrepareApply(block, m, "1.0.4.1", &refused).sections, std::vector<int>{5});
+    EXPECT_EQ(b.Mail().AlarmAddress(0), "a@x");
+    EXPECT_EQ(b.Mail().AlarmAddress(1), "");
+    EXPECT_EQ(refused, (std::vector<RefusedField>{{"Mail", "E-mail address 2"}}));
+
+    // An account whose name does not fit keeps its stored values whole.
+    b.Accounts().SetPassword(0, "pw");
+    ConfigEdits a;
+    a.accounts = AccountsEdit{std::vector<AccountEntry>{{std::string(16, 'n'), "new", 600}}, 2};
+    refused.clear();
+    PrepareApply(block, a, "1.0.4.1", &refused);
+    EXPECT_EQ(b.Accounts().UserName(0), "admin");
+    EXPECT_EQ(b.Accounts().Password(0), "pw");
+    EXPECT_EQ(refused, (std::vector<RefusedField>{{"Account", "Account 1"}}));
 }
 
 TEST_F(ApplyEditsTest, NormalUserLevelNeedsFirmwareLaterThan1041) {
@@ -95,6 +121,29 @@ TEST_F(ApplyEditsTest, AlarmAndPeripheralListsMapToTheirValues) {
     e.alarm->twoChannelDevice = true;
     Prepare(e);
     EXPECT_EQ(b.Alarm().PostAlarmPictures(), 5);
+}
+
+class ClientEditsTest : public test::KernelTest {};
+
+TEST_F(ClientEditsTest, AlarmAndRetrPagesGoToTheSharedRecord) {
+    ConfigEdits e;
+    e.clientAlarm = ClientAlarmEdit{false, true, "/snd/a.wav"};
+    e.retr = RetrEdit{false, 3, 2, {192, 168, 1, 1}, true, 9, 23, 59};
+    StoreClientEdits(e);
+    EXPECT_EQ(kernel().b_ModelAlarmRecordEnable.load(), 0);
+    EXPECT_EQ(kernel().b_AlarmAudioEnable.load(), 1);
+    EXPECT_EQ(kernel().s_AlarmAudioPath.Get(), "/snd/a.wav");
+    EXPECT_EQ(kernel().b_AlarmRecordEnable.load(), 0);
+    EXPECT_EQ(kernel().dw_AlarmTriggerQuality.load(), 3u);
+    EXPECT_EQ(kernel().dw_AlarmTriggerResolution.load(), 2u);
+    EXPECT_EQ(kernel().dw_ConnectionCheckAddress.load(), 0xC0A80101u);  // first octet on top
+    EXPECT_EQ(kernel().b_TriggerCloseDay.load(), 9);
+    EXPECT_EQ(kernel().b_TriggerCloseHour.load(), 23);
+    EXPECT_EQ(kernel().b_TriggerCloseMinute.load(), 59);
+
+    e.retr->timeLimitOn = false;  // off is day 2, "never"
+    StoreClientEdits(e);
+    EXPECT_EQ(kernel().b_TriggerCloseDay.load(), 2);
 }
 
 }  // namespace

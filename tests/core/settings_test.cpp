@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "platform/system.h"
 #include "support/fakes.h"
+#include "support/process_state.h"
 
 namespace travik {
 namespace {
@@ -17,8 +18,6 @@ class SettingsTest : public test::KernelTest {
   protected:
     void SetUp() override {
         KernelTest::SetUp();
-        ::setenv("HOME", home.path().c_str(), 1);
-        ::unsetenv("XDG_CONFIG_HOME");
         desktop = home.path() + "/Desktop";
     }
     std::string Settings() { return test::ReadFile(SettingsFilePath()); }
@@ -29,6 +28,9 @@ class SettingsTest : public test::KernelTest {
     }
 
     test::TempDir home;
+    // Given back after each test.
+    test::ScopedEnv homeVariable{"HOME", home.path()};
+    const test::ScopedEnv configHome{"XDG_CONFIG_HOME", std::nullopt};
     std::string desktop;
 };
 
@@ -162,7 +164,7 @@ TEST_F(SettingsTest, SaveRoundTripsAndNeverWritesThePassword) {
 }
 
 TEST_F(SettingsTest, NoHomeShowsTheDesktopMessageAndGoesOn) {
-    ::unsetenv("HOME");
+    homeVariable.Set(std::nullopt);
     ASSERT_TRUE(EnsureSettingsFile());
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4056});
     LoadSettings();

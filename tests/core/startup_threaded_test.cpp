@@ -7,9 +7,11 @@
 
 #include "core/app_kernel_object.h"
 #include "core/globals.h"
+#include "core/supervision.h"
 #include "platform/sync.h"
 #include "resources/string_table.h"
 #include "support/fakes.h"
+#include "support/process_state.h"
 
 namespace travik {
 namespace {
@@ -19,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 class StartupThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("HOME", home.path().c_str(), 1);
         ResetGlobals();
         handlesBefore = platform::OpenHandleCount();
         options.moduleDirectory = dir.path();
@@ -32,6 +33,7 @@ class StartupThreaded : public ::testing::Test {
     }
 
     test::TempDir home;
+    const test::ScopedEnv homeVariable{"HOME", home.path()};  // given back after the test
     test::TempDir dir;
     test::RecordingMessageService messages;
     StartupOptions options;
@@ -96,9 +98,11 @@ TEST_F(StartupThreaded, RunningWorkersAreStoppedAndEveryObjectReleased) {
     };
     EXPECT_FALSE(InitInstance(options));
     EXPECT_TRUE(windowRan);
-    while (started < 7) {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (started < 7 && Clock::now() < until) {
         platform::Sleep(1);
     }
+    ASSERT_EQ(started.load(), 7);
 
     const auto start = Clock::now();
     ExitInstance();
@@ -108,6 +112,56 @@ TEST_F(StartupThreaded, RunningWorkersAreStoppedAndEveryObjectReleased) {
     EXPECT_GE(took, std::chrono::milliseconds(2000));
     EXPECT_LT(took, std::chrono::milliseconds(2000 + 400 + 1500));
     EXPECT_EQ(g_lpAppKernelObject, nullptr);
+    EXPECT_EQ(platform::OpenHandleCount(), handlesBefore);
+}
+
+TEST_F(StartupThreaded, ShutdownWaitsForNoStopAnswerOnceTheReceiverIsGone) {
+    // Workers that end at once: no receiver is left to answer the stop request.
+    const platform::ThreadBody ends = [] { return 0u; };
+    options.bodies = {ends, ends, ends, ends, ends, ends, ends};
+    options.login = [] { return true; };
+    for (const bool handleCleared : {false, true}) {
+        SCOPED_TRACE(handleCleared ? "receiver stopped before" : "receiver ended by itself");
+        ASSERT_TRUE(StartUp(options));
+        AppKernelObject& k = *g_lpAppKernelObject;
+        ASSERT_EQ(platform::WaitOne(k.h_GetJpegImageThread, 5000), 0u);
+        if (handleCleared) {
+            platform::StopThread(k.h_GetJpegImageThread, 0);  // as a front end's own stop does
+        }
+        const auto start = Clock::now();
+        ExitInstance();
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_EQ(platform::OpenHandleCount(), handlesBefore);
+    }
+}
+
+TEST_F(StartupThreaded, ShutdownDuringAPipelineResetStopsEveryThreadAndReleasesEverything) {
+    // Pipeline workers that only a stop ends: the reset spends 500 ms on each
+    // of the show and compose threads.
+    const Handle never = platform::CreateAutoEvent();
+    const platform::ThreadBody blocks = [never] {
+        platform::WaitOne(never, platform::kInfinite);
+        return 0u;
+    };
+    const ThreadBodies pipeline = {blocks, blocks, blocks, blocks, blocks, {}, {}};
+    options.bodies = pipeline;
+    options.bodies.processControl = [pipeline] { return Process_Control_Thread(pipeline); };
+    options.bodies.messageHandler = blocks;
+    options.login = [] { return true; };
+    ASSERT_TRUE(StartUp(options));
+    AppKernelObject& k = *g_lpAppKernelObject;
+    const Handle oldShow = k.h_ShowImageDataThread;
+    platform::SetEvent(k.h_ResetGetJPEGImageEvent);
+    platform::Sleep(200);  // the reset is stopping the show thread now
+    EXPECT_EQ(k.h_ShowImageDataThread.load(), oldShow);
+
+    const auto start = Clock::now();
+    ExitInstance();
+    // The supervisor's 100 ms, the listed stops and the receiver's 2000 ms.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000 + 400 + 1500));
+    EXPECT_EQ(g_lpAppKernelObject, nullptr);
+    platform::CloseHandle(never);
+    // Every thread joined and every object closed, the rebuilt ones included.
     EXPECT_EQ(platform::OpenHandleCount(), handlesBefore);
 }
 

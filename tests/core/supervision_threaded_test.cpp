@@ -56,8 +56,11 @@ TEST_F(SupervisionThreaded, OneMinuteLifeTimeRunsOutSixtySecondsAfterTheStartSig
     ASSERT_EQ(platform::WaitOne(k.h_NotifyGetJPEGImageThreadResetEvent, 200000), 0u);
     const std::uint32_t expired = platform::GetTickCount() - start;
     platform::SetEvent(k.h_FeedBackForNotifyResetEvent);
+    // The count, not the clock, says where it stopped: 10 after the grace
+    // period, one per second to 60.
+    EXPECT_EQ(k.dw_LifeTimeElapsed.load(), 60u);
     EXPECT_GE(expired, 60000u);
-    EXPECT_LT(expired, 64000u);
+    EXPECT_LT(expired, 70000u);  // counting from 0 after the grace would take 70 s
     ASSERT_EQ(platform::WaitOne(k.h_ConnectionThread, 200000), 0u);
     EXPECT_EQ(exitCode.load(), 0);
     EXPECT_GE(exitTick - start, 66000u);  // then at least 6 s more
@@ -78,7 +81,8 @@ TEST_F(SupervisionThreaded, ShortOrUnlimitedLifeTimes) {
     k.dw_LifeTimeSeconds = kUnlimitedLifeTime;
     k.h_ConnectionThread = platform::CreateThread(Life_Time_Thread, kStackLifeTime);
     platform::SetEvent(k.h_TimerEvent);
-    ASSERT_EQ(platform::WaitOne(k.h_ConnectionThread, 20000), 0u);  // right after the grace
+    // Right after the grace period: well before the shortest count (30 s) could end.
+    ASSERT_EQ(platform::WaitOne(k.h_ConnectionThread, 29000), 0u);
     EXPECT_EQ(exitCode.load(), -1);
 }
 
@@ -108,7 +112,16 @@ TEST_F(SupervisionThreaded, ResetStopsTheCountAndRebuildsAWaitingPipeline) {
     EXPECT_NE(k.h_TimerEvent.load(), oldTimer);
     EXPECT_EQ(platform::WaitOne(oldTimer, 0), platform::kWaitFailed);  // closed
     EXPECT_EQ(k.w_ImageSocketBufferWriteIndex.load(), 0);
-    // The new count waits for the next start signal.
+    // The new threads run (at most 5 s of real time)...
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((receivers.load() < 1 || k.dw_LifeTimeElapsed.load() != 0) &&
+           std::chrono::steady_clock::now() < until) {
+        platform::Sleep(10);
+    }
+    EXPECT_EQ(receivers.load(), 1);
+    ASSERT_EQ(k.dw_LifeTimeElapsed.load(), 0u);  // set by the new life-time thread
+    // ...and the new count waits for the next start signal: no grace period
+    // runs out, nothing is counted.
     platform::Sleep(20000);
     EXPECT_EQ(receivers.load(), 1);
     EXPECT_EQ(k.dw_LifeTimeElapsed.load(), 0u);

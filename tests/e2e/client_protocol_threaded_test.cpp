@@ -26,11 +26,13 @@ using protocol::CommandCode;
 
 class ClientAgainstSimThreaded : public test::KernelTest {
   protected:
+    // Where discovery answers go: held for the whole test.
+    const test::ReservedPort answerPort{test::ReservedPort::kUdp};
     sim::Options BaseOptions() {
         sim::Options o;
         o.commandPort = 0;
         o.discoveryPort = 0;
-        o.discoveryAnswerPort = test::FreeUdpPort();
+        o.discoveryAnswerPort = answerPort.port();
         o.accounts = {{"admin", "s3cret", 0}, {"guest", "guest1", 600}};
         o.rebootSilence = std::chrono::milliseconds(100);
         return o;
@@ -183,7 +185,8 @@ TEST_F(ClientAgainstSimThreaded, DiscoveryAndSetUpOverLoopback) {
     g_Globals.localAddress = "127.0.0.1";
     g_Globals.discoveryTarget = "127.0.0.1";
     g_Globals.discoveryDevicePort = sim.discoveryPort();
-    g_Globals.discoverySendPort = test::FreeUdpPort();
+    const test::ReservedPort sendPort(test::ReservedPort::kUdp);
+    g_Globals.discoverySendPort = sendPort.port();
     g_Globals.discoveryAnswerPort = answerPort;
     platform::ScopedTimeScale fast(0.02);  // the 7-second wait after the last answer
     const auto found = protocol::RunSearch();

@@ -11,6 +11,7 @@
 #include "recorder_sim.h"
 #include "session/login.h"
 #include "support/fakes.h"
+#include "support/process_state.h"
 #include "video/pipeline.h"
 
 namespace travik {
@@ -26,10 +27,7 @@ long FrameNumber(const std::array<char, 16>& status) {
 
 class LiveStreamThreaded : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ::setenv("HOME", home.path().c_str(), 1);
-        ResetGlobals();
-    }
+    void SetUp() override { ResetGlobals(); }
     void TearDown() override {
         ExitInstance();
         if (recorder) {
@@ -46,6 +44,8 @@ class LiveStreamThreaded : public ::testing::Test {
 
         presenter.SetObserver([this](ConstBytes jpeg, const video::Picture* decoded) {
             std::lock_guard guard(lock);
+            // On the message thread, which also presents: a count that stands still here.
+            presentedBefore.push_back(window.presentedCount());
             frames.push_back(FrameNumber(g_lpAppKernelObject->ab_StatusText.Get()));
             sizes.emplace_back(decoded ? decoded->Width() : 0, decoded ? decoded->Height() : 0);
         });
@@ -89,6 +89,7 @@ class LiveStreamThreaded : public ::testing::Test {
     }
 
     test::TempDir home;
+    const test::ScopedEnv homeVariable{"HOME", home.path()};  // given back after the test
     test::TempDir dir;
     test::RecordingMessageService messages;
     test::RecordingWindowPort window;
@@ -96,6 +97,7 @@ class LiveStreamThreaded : public ::testing::Test {
     std::unique_ptr<sim::Recorder> recorder;
     std::mutex lock;
     std::vector<long> frames;
+    std::vector<int> presentedBefore;  // pictures handed to the window before each one
     std::vector<std::pair<int, int>> sizes;
 };
 
@@ -123,12 +125,17 @@ TEST_F(LiveStreamThreaded, PicturesOfEachSizeArriveInOrderAndComplete) {
         EXPECT_TRUE(switched);
     }
     ASSERT_TRUE(WaitFrames(seen + 20));
-    // Every decoded picture is handed to the window; the one being presented
-    // right now may not be yet.
-    const int presented = window.presentedCount();
+    // Every decoded picture was handed to the window before the next one was taken.
     const auto numbers = Frames();
-    EXPECT_GE(static_cast<int>(numbers.size()), presented);
-    EXPECT_LE(static_cast<int>(numbers.size()), presented + 1);
+    std::vector<int> before;
+    {
+        std::lock_guard guard(lock);
+        before = presentedBefore;
+    }
+    ASSERT_GE(before.size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_EQ(before[i], static_cast<int>(i)) << "at " << i;
+    }
     for (std::size_t i = 1; i < numbers.size(); ++i) {
         ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "at " << i;  // none lost, none twice
     }

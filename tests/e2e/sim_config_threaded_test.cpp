@@ -10,6 +10,7 @@
 #include "e2e/sim_raw_client.h"
 #include "protocol/checksum.h"
 #include "recorder_sim.h"
+#include "support/free_port.h"
 
 namespace travik::test {
 namespace {
@@ -38,18 +39,6 @@ Bytes96 SectionPacket(const Token16& token, std::uint16_t checksum, std::uint16_
     p[36] = word0;
     p[37] = word1;
     return p;
-}
-
-std::uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
 }
 
 class SimConfig : public ::testing::Test {
@@ -124,7 +113,9 @@ TEST_F(SimConfig, SectionWritesAreCheckedBeforeTheyApply) {
 }
 
 TEST_F(SimConfig, RebootServesAgainOnTheWrittenPort) {
-    const std::uint16_t newPort = FreePort();
+    // Held until the end: the simulator listens there after the reboot.
+    const test::ReservedPort reserved(test::ReservedPort::kTcp);
+    const std::uint16_t newPort = reserved.port();
     const auto data = Scrambled(
         {0x07, 0x53, static_cast<std::uint8_t>(newPort), static_cast<std::uint8_t>(newPort >> 8)});
     ASSERT_EQ(Transact(port_, SectionPacket(token_, Sum(data), 4, 0x07, 0x53), data).code(), 0);

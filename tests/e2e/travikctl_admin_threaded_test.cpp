@@ -73,11 +73,10 @@ class CtlDiscovery : public CtlTest {
   protected:
     void SetUp() override {
         CtlTest::SetUp();
-        answerPort_ = FreeUdpPort();
         auto o = Options();
         o.discovery = true;
         o.discoveryPort = 0;
-        o.discoveryAnswerPort = answerPort_;
+        o.discoveryAnswerPort = answerPort_.port();
         Start(o);
     }
 
@@ -85,8 +84,8 @@ class CtlDiscovery : public CtlTest {
         for (const std::string& extra :
              {std::string("--target"), std::string("127.0.0.1"), std::string("--device-port"),
               std::to_string(recorder_->discoveryPort()), std::string("--answer-port"),
-              std::to_string(answerPort_), std::string("--source-port"),
-              std::to_string(FreeUdpPort())}) {
+              std::to_string(answerPort_.port()), std::string("--source-port"),
+              std::to_string(sourcePort_.port())}) {
             args.push_back(extra);
         }
         // The search waits 7 seconds for further answers: a twentieth of it.
@@ -94,7 +93,9 @@ class CtlDiscovery : public CtlTest {
         return Ctl(args, json);
     }
 
-    std::uint16_t answerPort_ = 0;
+    // The command's two ports, distinct and held for the whole test.
+    const ReservedPort answerPort_{ReservedPort::kUdp};
+    const ReservedPort sourcePort_{ReservedPort::kUdp};
 };
 
 TEST_F(CtlDiscovery, SearchListsTheRecorder) {
@@ -122,11 +123,11 @@ TEST_F(CtlDiscovery, SetIpAndResetWithTheDialogsMessages) {
     EXPECT_EQ(run.status, 3);
     EXPECT_THAT(run.err, HasSubstr("Need select a item form list"));
 
-    ::setenv(kPasswordVariable, "wrong", 1);
+    passwordVariable_.Set("wrong");
     run = Discovery({"reset-default", "--mac", "02:00:5e:10:20:30"});
     EXPECT_EQ(run.status, 4);
     EXPECT_THAT(run.err, HasSubstr("Username or password is not correct"));
-    ::setenv(kPasswordVariable, kCtlPassword, 1);
+    passwordVariable_.Set(kCtlPassword);
     run = Discovery({"reset-default", "--mac", "02:00:5e:10:20:30"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Reset to default is successfully"));

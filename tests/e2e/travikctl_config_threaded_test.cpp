@@ -1,6 +1,9 @@
 // travikctl config: dump, set through the apply sequence, backup and restore,
 // checked against the simulated recorder's block at hand-written offsets.
+#include <sys/stat.h>
+
 #include "e2e/travikctl_fixture.h"
+#include "support/process_state.h"
 
 namespace travik::test {
 namespace {
@@ -105,6 +108,67 @@ TEST_F(CtlConfig, BackupRestoresSectionBySectionAndRefusesADamagedFile) {
 
     WriteFile(dir.File("short.cfg"), file.substr(0, 1000));
     EXPECT_EQ(Ctl({"config", "restore", dir.File("short.cfg")}).status, 7);
+}
+
+TEST_F(CtlConfig, SecretsComeFromAFileAVariableOrTheInputNeverFromTheArguments) {
+    const auto before = recorder_->configBlock();
+    for (const char* word :
+         {"mail.password=Hunter2x", "ftp.password=Hunter2x", "accounts.2.password=Hunter2x"}) {
+        const auto run = Ctl({"config", "set", "mail.user=bob", word});
+        EXPECT_EQ(run.status, 2) << word;
+        EXPECT_THAT(run.err, HasSubstr("is secret")) << word;
+        EXPECT_THAT(run.out + run.err, Not(HasSubstr("Hunter2x"))) << word;
+    }
+    EXPECT_EQ(recorder_->configBlock(), before);  // refused before anything was sent
+
+    TempDir dir;
+    WriteFile(dir.File("ftp"), "ftp-secret\r\n");
+    const ScopedEnv mail("TRAVIKCTL_TEST_MAIL_SECRET", std::string("mail-secret"));
+    auto run = Ctl({"config", "set", "mail.password@env=TRAVIKCTL_TEST_MAIL_SECRET",
+                    "ftp.password@file=" + dir.File("ftp")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto block = recorder_->configBlock();
+    EXPECT_EQ(TextAt(block, 932), "mail-secret");
+    EXPECT_EQ(TextAt(block, 1020), "ftp-secret");  // without the line end
+
+    // Asked for: standard input that is not a terminal gives one line.
+    run = Ctl({"config", "set", "accounts.2.password"}, false, "acct-secret\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(TextAt(recorder_->configBlock(), 216 + 16), "acct-secret");
+    EXPECT_THAT(run.out + run.err, Not(HasSubstr("acct-secret")));
+
+    struct Case {
+        std::string word;
+        std::string error;
+    };
+    const Case refused[] = {
+        {"ftp.password@file=" + dir.File("missing"), "can't read a value for ftp.password"},
+        {"ftp.password@env=TRAVIKCTL_TEST_UNSET_VARIABLE",
+         "TRAVIKCTL_TEST_UNSET_VARIABLE is not set"},
+        {"mail.user", "'mail.user' is not FIELD=VALUE"},
+        {"ftp.password", "no value given for ftp.password"},  // the input is empty
+    };
+    block = recorder_->configBlock();
+    for (const Case& c : refused) {
+        run = Ctl({"config", "set", c.word});
+        EXPECT_EQ(run.status, 2) << c.word;
+        EXPECT_THAT(run.err, HasSubstr(c.error)) << c.word;
+    }
+    EXPECT_EQ(recorder_->configBlock(), block);
+}
+
+TEST_F(CtlConfig, BackupIsReadableByItsOwnerOnly) {
+    TempDir dir;
+    WriteFile(dir.File("old.cfg"), "an older file, readable by all");
+    ASSERT_EQ(::chmod(dir.File("old.cfg").c_str(), 0644), 0);
+    for (const char* name : {"new.cfg", "old.cfg"}) {
+        const auto run = Ctl({"config", "backup", dir.File(name)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        struct stat info {};
+        ASSERT_EQ(::stat(dir.File(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+        EXPECT_EQ(info.st_size, 1488) << name;
+    }
 }
 
 TEST_F(CtlConfig, BadValuesSendNothing) {

@@ -20,6 +20,8 @@
 #include "e2e/sim_raw_client.h"
 #include "recorder_sim.h"
 #include "support/fakes.h"
+#include "support/free_port.h"
+#include "support/process_state.h"
 #include "travikctl.h"
 
 namespace travik::test {
@@ -41,19 +43,6 @@ inline CtlRun RunCtl(const std::vector<std::string>& args, const std::string& in
     return run;
 }
 
-// A UDP port nobody uses right now.
-inline std::uint16_t FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t length = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &length);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
-
 inline constexpr char kCtlUser[] = "admin";
 // Distinctive, so that any leak into the output is found.
 inline constexpr char kCtlPassword[] = "Zq7-Pw!x";
@@ -61,18 +50,20 @@ inline constexpr char kPasswordVariable[] = "TRAVIKCTL_TEST_PASSWORD";
 
 class CtlTest : public ::testing::Test {
   protected:
-    void SetUp() override { ::setenv(kPasswordVariable, kCtlPassword, 1); }
     void TearDown() override {
         if (recorder_) {
             recorder_->Stop();
         }
-        ::unsetenv(kPasswordVariable);
     }
 
     static sim::Options Options() {
         auto o = LoopbackOptions(kCtlUser, kCtlPassword);
         o.maxUsers = 10;
-        o.sessionGrace = std::chrono::milliseconds(300);
+        // A login's session lives this long without a stream: short, so that
+        // the logins of one test do not pile up past ten, but long enough for
+        // watch to open its stream after the login under a sanitizer (300 ms
+        // was not).
+        o.sessionGrace = std::chrono::milliseconds(2000);
         o.cycleLength = 4;
         return o;
     }
@@ -82,8 +73,8 @@ class CtlTest : public ::testing::Test {
         ASSERT_TRUE(recorder_->Start());
     }
 
-    // The recorder's options first, then `args`.
-    CtlRun Ctl(std::vector<std::string> args, bool json = false) {
+    // The recorder's options first, then `args`; `input` is standard input.
+    CtlRun Ctl(std::vector<std::string> args, bool json = false, const std::string& input = "") {
         std::vector<std::string> all = {"--server",       "127.0.0.1",
                                         "--port",         std::to_string(recorder_->commandPort()),
                                         "--password-env", kPasswordVariable};
@@ -91,7 +82,7 @@ class CtlTest : public ::testing::Test {
             all.push_back("--json");
         }
         all.insert(all.end(), args.begin(), args.end());
-        return RunCtl(all);
+        return RunCtl(all, input);
     }
 
     // The recorder counts a reboot once the command's connection is done.
@@ -103,6 +94,8 @@ class CtlTest : public ::testing::Test {
         return recorder_->rebootCount();
     }
 
+    // The password the commands read; the variable is given back afterwards.
+    ScopedEnv passwordVariable_{kPasswordVariable, std::string(kCtlPassword)};
     std::unique_ptr<sim::Recorder> recorder_;
 };
 

@@ -47,15 +47,8 @@ TEST_F(CtlLogin, PrintsWhatTheReplyToldInTextAndJson) {
 
 TEST_F(CtlLogin, EachFailureClassHasItsStatusAndMessage) {
     Start();
-    // Nothing listens on a port the recorder has just given up.
-    std::uint16_t closedPort = 0;
-    {
-        sim::Recorder other(Options());
-        ASSERT_TRUE(other.Start());
-        closedPort = other.commandPort();
-        other.Stop();
-    }
-    auto noRecorder = RunCtl({"--server", "127.0.0.1", "--port", std::to_string(closedPort),
+    const ReservedPort nobody(ReservedPort::kTcp);  // nothing listens there
+    auto noRecorder = RunCtl({"--server", "127.0.0.1", "--port", std::to_string(nobody.port()),
                               "--password-env", kPasswordVariable, "login"});
     EXPECT_EQ(noRecorder.status, 3);
     EXPECT_THAT(noRecorder.err, HasSubstr("Login error !! (Create connection is time out"));

@@ -81,13 +81,29 @@ TEST_F(CtlWatch, StatisticsEveryTwoSeconds) {
     Start(o);
     const auto run = Ctl({"watch", "--seconds", "5"}, true);
     ASSERT_EQ(run.status, 0) << run.err;
+    // Five seconds hold two windows of 2 s, or one when the stream started
+    // late; a line per picture or per second would give many more.
     std::size_t count = 0;
-    for (std::size_t at = 0;
-         (at = run.out.find("\"event\":\"statistics\"", at)) != std::string::npos; ++at) {
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"event\":\"statistics\"") == std::string::npos) {
+            continue;
+        }
         ++count;
+        float frameRate = 0;
+        unsigned long dataRate = 0;
+        const auto text = line.find("\"text\":\"FR:");
+        ASSERT_NE(text, std::string::npos) << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + text, "\"text\":\"FR:%f fps DR:%lu kbps", &frameRate,
+                              &dataRate),
+                  2)
+            << line;
+        EXPECT_GT(frameRate, 0.0f) << line;
+        EXPECT_LE(frameRate, 30.0f) << line;  // the recorder sends 20 a second
+        EXPECT_GT(dataRate, 0u) << line;
     }
-    EXPECT_EQ(count, 2u) << run.out;
-    EXPECT_THAT(run.out, HasSubstr("\"text\":\"FR:"));
+    EXPECT_GE(count, 1u) << run.out;
+    EXPECT_LE(count, 2u) << run.out;
     EXPECT_THAT(run.out, HasSubstr("\"reason\":\"seconds\"}"));
 }
 
@@ -115,7 +131,9 @@ TEST_F(CtlWatch, CtrlCEndsCleanly) {
     Start();
     ctl::ClearInterrupt();
     std::thread press([this] {
-        while (recorder_->framesSent() < 3) {
+        // Pictures flowing, at most 10 s; then Ctrl-C either way.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (recorder_->framesSent() < 3 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ctl::RequestInterrupt();
@@ -123,7 +141,7 @@ TEST_F(CtlWatch, CtrlCEndsCleanly) {
     const auto run = Ctl({"watch"});
     press.join();
     ctl::ClearInterrupt();
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_THAT(run.out, HasSubstr("(interrupted)"));
 }
 

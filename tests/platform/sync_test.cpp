@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "support/process_state.h"
 
 namespace travik::platform {
 namespace {
@@ -88,11 +89,11 @@ TEST(WaitAny, TimeOutIsScaledWithTheTickCount) {
 }
 
 TEST(Clock, TickCountWrapsAsUnsigned32) {
-    const std::uint32_t before = GetTickCount();
-    AdvanceTickCount(static_cast<std::int64_t>(0xFFFFFFFFu) - before - 5);
+    const test::ScopedTickCount nearWrap(0xFFFFFFFFu - 5u);  // given back afterwards
     const std::uint32_t nearEnd = GetTickCount();
     AdvanceTickCount(100);
     const std::uint32_t after = GetTickCount();
+    AdvanceTickCount(-100);
     EXPECT_LT(after, nearEnd);         // wrapped
     EXPECT_GE(after - nearEnd, 100u);  // unsigned difference still right
     EXPECT_LT(after - nearEnd, 100u + 1000u);

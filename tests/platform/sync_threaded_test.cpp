@@ -92,6 +92,38 @@ TEST(ThreadStopThreaded, StackBelowTheMinimumStillRunsNameLookupSizedWork) {
     CloseHandle(thread);
 }
 
+TEST(ThreadStopThreaded, ADeferredStopLetsTheScopeFinishItsWaitsThenUnwinds) {
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    Handle inScope = CreateAutoEvent();
+    std::atomic<int> timedOut{0};
+    std::atomic<bool> afterScope{false};
+    std::atomic<Handle> thread{CreateThread(
+        [&] {
+            {
+                StopDeferral orderly;
+                SetEvent(inScope);
+                Sleep(100);  // the stop arrives meanwhile
+                timedOut += WaitOne(inScope, 50) == kWaitTimeout;
+                timedOut += WaitSocket(sockets[0], false, 50) == SocketWait::Timeout;
+            }
+            Sleep(3600000);  // the pending stop unwinds this at once
+            afterScope = true;
+            return 0u;
+        },
+        1000)};
+    ASSERT_EQ(WaitOne(inScope, 5000), 0u);
+    const auto start = Clock::now();
+    EXPECT_FALSE(StopThread(thread, 0));
+    EXPECT_GE(Clock::now() - start, milliseconds(150));
+    EXPECT_LT(Clock::now() - start, milliseconds(150) + kStopBound);
+    EXPECT_EQ(timedOut.load(), 2);
+    EXPECT_FALSE(afterScope.load());
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+    CloseHandle(inScope);
+}
+
 TEST(SemaphoreThreaded, ProducerAndConsumerHandOverEveryUnitInOrder) {
     Handle free = CreateSemaphore(3, 3);
     Handle filled = CreateSemaphore(0, 3);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "support/fakes.h"
+#include "support/process_state.h"
 
 namespace travik::platform {
 namespace {
@@ -31,8 +32,8 @@ TEST(Language, LocaleMapsToWindowsLanguageId) {
 
 TEST(Desktop, FromUserDirsElseHomeDesktop) {
     test::TempDir home;
-    ::setenv("HOME", home.path().c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
+    test::ScopedEnv homeVariable("HOME", home.path());  // both given back afterwards
+    const test::ScopedEnv configHome("XDG_CONFIG_HOME", std::nullopt);
     EXPECT_EQ(DesktopDirectory(), home.path() + "/Desktop");
 
     MakeDirectories(home.File(".config"));
@@ -41,7 +42,7 @@ TEST(Desktop, FromUserDirsElseHomeDesktop) {
     EXPECT_EQ(DesktopDirectory(), home.path() + "/Bureau");
     EXPECT_EQ(ApplicationProfilePath(), home.path() + "/.config/Video web server/profile.ini");
 
-    ::unsetenv("HOME");
+    homeVariable.Set(std::nullopt);
     EXPECT_FALSE(DesktopDirectory().has_value());
 }
 

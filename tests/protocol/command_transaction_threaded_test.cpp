@@ -4,7 +4,9 @@
 
 #include "core/globals.h"
 #include "platform/clock.h"
+#include "platform/host_lookup.h"
 #include "support/fakes.h"
+#include "support/free_port.h"
 #include "support/scripted_peer.h"
 
 namespace travik::protocol {
@@ -163,7 +165,9 @@ TEST_F(TransactionThreaded, PeerClosingOrSilentFailsAndShowsTheLoginStep) {
         Use(dataCut);
         EXPECT_FALSE(Run(0, 1));
     }
-    // Nobody listening any more on the last port.
+    // Nobody listening.
+    const test::ReservedPort nobody(test::ReservedPort::kTcp);
+    g_Globals.serverPort = nobody.port();
     EXPECT_FALSE(Run(0, 1));
     // Not a login: nothing shown.
     EXPECT_FALSE(Run(3, 1));
@@ -197,8 +201,11 @@ TEST_F(TransactionThreaded, PendingPortReachesTheOldPort) {
 TEST_F(TransactionThreaded, NoServerOrUnresolvableNameFailsWithoutConnecting) {
     g_Globals.serverName = "";
     EXPECT_FALSE(Run(3));
+    // A scripted resolver: an unknown name must not become a query on the network.
+    platform::SetHostResolver([](const std::string&) { return std::optional<std::uint32_t>(); });
     g_Globals.serverName = "no-such-host.invalid";
     EXPECT_FALSE(Run(3));
+    platform::SetHostResolver({});
     g_Globals.serverName = "127.0.0.1";
     CommandPacket packet{};
     EXPECT_FALSE(SendCommand(3, packet, 97, {}, nullptr, 5, 5, 0));  // more than the packet

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "platform/clock.h"
 #include "protocol/checksum.h"
+#include "protocol/config_block.h"
 #include "protocol/scramble.h"
 #include "support/fakes.h"
 #include "support/scripted_peer.h"
@@ -58,17 +59,23 @@ TEST_F(ConfigTransferThreaded, SectionSevenGoesAsHeaderAndFourScrambledBytes) {
 }
 
 TEST_F(ConfigTransferThreaded, ReadUnscramblesAndChecksTheChecksum) {
-    std::vector<std::uint8_t> plain(1360);
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        plain[i] = static_cast<std::uint8_t>(i * 7);
-    }
-    auto scrambled = plain;
-    Scramble(scrambled);
-    auto reply = StatusBytes(0, ComputeCheckSum(scrambled), 1360);
+    // The block on the wire, worked by hand: every byte XOR 0x58, so zeros
+    // become 58 and the marks 01, 12, FF at 0, 700, 1359 become 59, 4A, A7.
+    std::vector<std::uint8_t> scrambled(1360, 0x58);
+    scrambled[0] = 0x59;
+    scrambled[700] = 0x4A;
+    scrambled[1359] = 0xA7;
+    // Words: 677 x 5858 + 5958 + 4A58 + 58A7 = EA9D0F, folded 9DF9,
+    // complement 6206, sent 62 06.
+    auto reply = StatusBytes(0, 0x0662, 1360);
     reply.insert(reply.end(), scrambled.begin(), scrambled.end());
     ScriptedPeer peer({96, {{reply}}});
     Use(peer);
     ASSERT_TRUE(ReadSystemConfig());
+    std::array<std::uint8_t, 1360> plain{};
+    plain[0] = 0x01;
+    plain[700] = 0x12;
+    plain[1359] = 0xFF;
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), kernel().ab_SystemConfig.begin()));
 
     reply[10] ^= 1;  // checksum off by one bit
@@ -76,6 +83,21 @@ TEST_F(ConfigTransferThreaded, ReadUnscramblesAndChecksTheChecksum) {
     Use(bad);
     EXPECT_FALSE(OpenSystemConfig());
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4029});
+}
+
+TEST_F(ConfigTransferThreaded, AReplyShorterThanTheBlockIsRefusedAndLeavesTheBlockAlone) {
+    auto& block = kernel().ab_SystemConfig;
+    block.fill(0x33);  // what an earlier read left
+    // 100 bytes of zeros on the wire: 100 x 58 scrambled; 50 words 5858 =
+    // 114130, folded 4141, complement BEBE.
+    auto reply = StatusBytes(0, 0xBEBE, 100);
+    reply.insert(reply.end(), 100, 0x58);
+    ScriptedPeer peer({96, {{reply}}});
+    Use(peer);
+    EXPECT_FALSE(ReadSystemConfig());
+    for (const std::uint8_t b : block) {
+        ASSERT_EQ(b, 0x33);  // neither half new nor half stale
+    }
 }
 
 TEST_F(ConfigTransferThreaded, ApplySendsMarkedSectionsInOrderThenRebootsOnTheOldPort) {
@@ -109,9 +131,44 @@ TEST_F(ConfigTransferThreaded, FirstRefusalStopsTheApply) {
     ApplyPlan plan;
     plan.sections = {2, 4, 5};
     plan.reboot = true;
-    EXPECT_EQ(ApplySystemConfig(plan), ApplyResult::SectionRefused);
+    ApplyReport report;
+    EXPECT_EQ(ApplySystemConfig(plan, &report), ApplyResult::SectionRefused);
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4012});
     EXPECT_EQ(peer.Received(2).size(), 2u);
+    EXPECT_EQ(report.sent, std::vector<int>{2});
+    EXPECT_EQ(report.refused, 4);
+    EXPECT_FALSE(report.rebootSent);
+}
+
+TEST_F(ConfigTransferThreaded, ARefusalBeforeTheNewPortKeepsTheOldPortSetting) {
+    struct Case {
+        std::vector<int> sections;
+        int refusedAt;  // index of the refused transaction
+        bool newPortKept;
+    };
+    const Case cases[] = {
+        {{5, 7}, 0, false},  // refused before section 7: the recorder never had it
+        {{7, 14}, 1, true},  // section 7 accepted: it serves the new port after a reboot
+    };
+    for (const auto& c : cases) {
+        std::vector<PeerScript> script;
+        for (int i = 0; i <= c.refusedAt; ++i) {
+            const std::size_t read = 96 + SectionOf(c.sections[i])->length;
+            script.push_back(i == c.refusedAt ? Refuse(read) : Accept(read));
+        }
+        ScriptedPeer peer(ScriptedPeer::PerConnection{}, script);
+        Use(peer);
+        g_Globals.pendingPort = 0;
+        ApplyPlan plan;
+        plan.sections = c.sections;
+        plan.reboot = true;
+        plan.newPort = 8081;
+        EXPECT_EQ(ApplySystemConfig(plan), ApplyResult::SectionRefused);
+        peer.Received(static_cast<std::size_t>(c.refusedAt) + 1);
+        EXPECT_EQ(g_Globals.serverPort.load(), c.newPortKept ? 8081 : peer.port());
+        EXPECT_EQ(g_Globals.pendingPort.load(), c.newPortKept ? 1u : 0u);
+        EXPECT_EQ(g_wPortNumber.load(), peer.port());  // commands still reach the old port
+    }
 }
 
 std::string FirmwareFile(const std::string& dir, std::size_t imageSize) {
@@ -137,12 +194,64 @@ TEST_F(ConfigTransferThreaded, FirmwareChunkRefusedThreeTimesThenAcceptedKeepsPr
     EXPECT_EQ(finished.load(), 1);
     EXPECT_EQ(progress, (std::vector<int>{99, 100}));
     const auto got = peer.Received(5);
-    EXPECT_EQ(PayloadText(got[0]),
-              "2;0;1400;" + std::to_string(ComputeCheckSum(std::vector<std::uint8_t>(1400, 'i'))));
-    EXPECT_EQ(PayloadText(got[4]),
-              "2;1;1;" + std::to_string(ComputeCheckSum(std::vector<std::uint8_t>(1, 'i'))));
+    // 700 words 6969 = 1203B1C, folded 3C3C, complement C3C3 = 50115.
+    EXPECT_EQ(PayloadText(got[0]), "2;0;1400;50115");
+    // One byte: word 6900, complement 96FF, low byte first FF96 = 65430.
+    EXPECT_EQ(PayloadText(got[4]), "2;1;1;65430");
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4048});
     platform::StopThread(kernel().h_UpgradeFirmwareThread, 10);
+}
+
+TEST_F(ConfigTransferThreaded, FirmwareChunkRefusedTenTimesGivesUpWith4077) {
+    platform::ScopedTimeScale fast(0.01);
+    kernel().s_FirmwareVersion = "1.0.4.1";
+    ScriptedPeer peer(Refuse(96 + 1400), 11);
+    Use(peer);
+    std::vector<int> progress;
+    std::atomic<int> finished{-1};
+    ASSERT_TRUE(StartFirmwareUpgrade(
+        FirmwareFile(dir.path(), 2800),
+        {[&](int p) { progress.push_back(p); }, [&](bool ok) { finished = ok ? 1 : 0; }}));
+    ASSERT_EQ(platform::WaitOne(kernel().h_UpgradeFirmwareThread, 100000), 0u);
+    std::uint32_t code = 0;
+    ASSERT_TRUE(platform::GetThreadExitCode(kernel().h_UpgradeFirmwareThread, &code));
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(finished.load(), 0);
+    EXPECT_EQ(progress, std::vector<int>{0});
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4077});
+    // Ten tries of chunk 0, none of chunk 1.
+    const auto got = peer.Received(10);
+    ASSERT_EQ(got.size(), 10u);
+    for (const auto& packet : got) {
+        EXPECT_EQ(PayloadText(packet).substr(0, 9), "2;0;1400;");
+    }
+    platform::StopThread(kernel().h_UpgradeFirmwareThread, 10);
+}
+
+TEST_F(ConfigTransferThreaded, CancelledFirmwareUploadStopsAndSendsTheCancelChunk) {
+    kernel().s_FirmwareVersion = "1.0.4.1";
+    // The first chunk waits for an answer that never comes; the cancel chunk is accepted.
+    ScriptedPeer peer(ScriptedPeer::PerConnection{},
+                      {PeerScript{96 + 1400, {}, false}, Accept(96 + 1400)});
+    Use(peer);
+    std::atomic<int> finished{-1};
+    ASSERT_TRUE(StartFirmwareUpgrade(FirmwareFile(dir.path(), 3 * 1400),
+                                     {{}, [&](bool ok) { finished = ok ? 1 : 0; }}));
+    ASSERT_EQ(peer.Received(1).size(), 1u);  // the upload waits on chunk 0
+    const auto start = std::chrono::steady_clock::now();
+    CancelFirmwareUpgrade();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(kernel().h_UpgradeFirmwareThread.load(), platform::kNoHandle);
+    EXPECT_EQ(finished.load(), -1);  // stopped, not finished
+    const auto got = peer.Received(2);
+    ASSERT_EQ(got.size(), 2u);
+    // Chunk number = count + 1, 1400 bytes of filler (zeros: 700 words of 0,
+    // complement FFFF = 65535).
+    EXPECT_EQ(PayloadText(got[1]), "3;4;1400;65535");
+    ASSERT_EQ(got[1].size(), 96u + 1400u);
+    EXPECT_TRUE(
+        std::all_of(got[1].begin() + 96, got[1].end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(ConfigTransferThreaded, FirmwareOfExactlyOneChunkAndTheRefusedFiles) {
@@ -160,7 +269,9 @@ TEST_F(ConfigTransferThreaded, FirmwareOfExactlyOneChunkAndTheRefusedFiles) {
     test::WriteFile(dir.File("bad.bin"), "OTHER;9999;QX519S;data");
     EXPECT_FALSE(StartFirmwareUpgrade(dir.File("bad.bin"), {}));
     EXPECT_FALSE(StartFirmwareUpgrade(dir.File("missing.bin"), {}));
-    EXPECT_EQ(messages.Shown(), (std::vector<std::uint32_t>{4048, 4078, 4028, 4047}));
+    // Opens but can't be read: a read error, not a file of the wrong format.
+    EXPECT_FALSE(StartFirmwareUpgrade(dir.path(), {}));
+    EXPECT_EQ(messages.Shown(), (std::vector<std::uint32_t>{4048, 4078, 4028, 4047, 4057}));
 }
 
 TEST_F(ConfigTransferThreaded, OnlineUsersFailureKeepsTheTable) {

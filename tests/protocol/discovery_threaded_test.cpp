@@ -21,15 +21,11 @@ namespace {
 // with the given datagrams, sent to the requester's address on the answer port.
 class Responder {
   public:
-    explicit Responder(std::vector<DiscoveryBytes> answers) : answers_(std::move(answers)) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t size = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
+    explicit Responder(const std::vector<DiscoveryBytes>& answers)
+        : Responder(AsDatagrams(answers)) {}
+    // Answers of any length.
+    explicit Responder(std::vector<std::vector<std::uint8_t>> answers)
+        : answers_(std::move(answers)), fd_(test::BindLoopback(SOCK_DGRAM, port_)) {
         thread_ = std::thread([this] { Serve(); });
     }
     ~Responder() {
@@ -44,6 +40,15 @@ class Responder {
     }
 
   private:
+    static std::vector<std::vector<std::uint8_t>> AsDatagrams(
+        const std::vector<DiscoveryBytes>& answers) {
+        std::vector<std::vector<std::uint8_t>> datagrams;
+        for (const auto& a : answers) {
+            datagrams.emplace_back(a.begin(), a.end());
+        }
+        return datagrams;
+    }
+
     void Serve() {
         while (!stop_) {  // bounded by the test's lifetime
             pollfd p{fd_, POLLIN, 0};
@@ -70,9 +75,9 @@ class Responder {
         }
     }
 
-    std::vector<DiscoveryBytes> answers_;
-    int fd_ = -1;
+    std::vector<std::vector<std::uint8_t>> answers_;
     std::uint16_t port_ = 0;
+    int fd_ = -1;
     std::atomic<bool> stop_{false};
     std::mutex lock_;
     std::vector<std::vector<std::uint8_t>> requests_;
@@ -101,13 +106,16 @@ class DiscoveryThreaded : public test::KernelTest {
         g_Globals.localAddress = "127.0.0.1";
         g_Globals.discoveryTarget = "127.0.0.1";
         g_Globals.discoveryDevicePort = r.port();
-        g_Globals.discoverySendPort = test::FreeUdpPort();
+        g_Globals.discoverySendPort = sendPort.port();
     }
     void SetUp() override {
         KernelTest::SetUp();
-        g_Globals.discoveryAnswerPort = test::FreeUdpPort();
+        g_Globals.discoveryAnswerPort = answerPort.port();
     }
     platform::ScopedTimeScale fast{0.02};  // 7 s waits take 140 ms
+    // The client's two ports, distinct and held for the whole test.
+    const test::ReservedPort sendPort{test::ReservedPort::kUdp};
+    const test::ReservedPort answerPort{test::ReservedPort::kUdp};
 };
 
 TEST_F(DiscoveryThreaded, SearchListsEveryAnswerInArrivalOrder) {
@@ -129,7 +137,7 @@ TEST_F(DiscoveryThreaded, SearchListsEveryAnswerInArrivalOrder) {
 }
 
 TEST_F(DiscoveryThreaded, SearchWithoutAnswersEndsAfterOneWait) {
-    Responder r({});
+    Responder r(std::vector<DiscoveryBytes>{});
     Use(r);
     EXPECT_TRUE(RunSearch().empty());
 }
@@ -184,6 +192,66 @@ TEST_F(DiscoveryThreaded, SetUpChecksBeforeSendingAnything) {
     EXPECT_EQ(SetUpDevice(device, with("a", "b"), same), 4067u);
     EXPECT_TRUE(r.requests().empty());
     EXPECT_EQ(messages.Shown(), (std::vector<std::uint32_t>{4044, 4036, 4080, 4049, 4067}));
+}
+
+TEST_F(DiscoveryThreaded, DatagramsOfAnyOtherLengthThanTheLayoutsAreNotListed) {
+    const auto valid = Answer(0x32);
+    std::vector<std::uint8_t> shorter(valid.begin(), valid.end() - 1);
+    std::vector<std::uint8_t> longer(valid.begin(), valid.end());
+    longer.push_back(0);
+    std::vector<std::uint8_t> huge(longer);
+    huge.resize(1000, 0);  // more than a receive takes
+    Responder r(std::vector<std::vector<std::uint8_t>>{
+        {}, shorter, longer, huge, std::vector<std::uint8_t>(valid.begin(), valid.end())});
+    Use(r);
+    const auto found = RunSearch();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].address, "127.0.0.9");
+}
+
+// Sends search answers to the answer port as fast as it can, for at most 10 s.
+class Flood {
+  public:
+    Flood() {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        thread_ = std::thread([this] {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            to.sin_port = htons(g_Globals.discoveryAnswerPort.load());
+            const auto answer = Answer(0x32);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!stop_ && std::chrono::steady_clock::now() < until) {
+                ::sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                         sizeof to);
+            }
+        });
+    }
+    ~Flood() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+
+  private:
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(DiscoveryThreaded, AFloodOfAnswersEndsWithTheSearchWindowAndFillsTheListToItsCapacity) {
+    // The window lasts 2 s of real time: several times what even a
+    // sanitizer build needs to take in more answers than the list holds.
+    platform::ScopedTimeScale slower(0.2);
+    Responder r(std::vector<DiscoveryBytes>{});
+    Use(r);
+    Flood flood;
+    const std::uint32_t start = platform::GetTickCount();
+    const auto found = RunSearch();
+    const std::uint32_t took = platform::GetTickCount() - start;
+    EXPECT_GE(took, kSearchWindowMs);
+    EXPECT_LT(took, kSearchWindowMs + kAnswerWaitMs);  // no wait ran out: the answers kept coming
+    EXPECT_EQ(found.size(), kMaxFoundDevices);         // the flood sends far more in 10 s
 }
 
 }  // namespace

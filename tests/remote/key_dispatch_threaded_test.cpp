@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "support/fakes.h"
+#include "support/free_port.h"
 #include "support/scripted_peer.h"
 
 #ifndef TRAVIK_SHIPPED_DATA_DIR
@@ -69,12 +70,6 @@ void ExpectKeyPacket(const Bytes& got, const Bytes& head) {
 // Accepts one command per connection.
 PeerScript Accepting() {
     return PeerScript{96, {{StatusBytes(0, 0, 0)}}};
-}
-
-// A port on 127.0.0.1 where nobody listens any more.
-std::uint16_t ClosedPort() {
-    ScriptedPeer gone(PeerScript{});
-    return gone.port();
 }
 
 class LabelRecordingWindow : public test::RecordingWindowPort {
@@ -219,7 +214,8 @@ TEST_F(KeyDispatchThreaded, FailuresShowOneMessageAndSendNothing) {
         test::RecordingMessageService shown;
         kernel().lpMessageService = &shown;
         ScriptedPeer peer(Accepting());
-        g_Globals.serverPort = c.listening ? peer.port() : ClosedPort();
+        const test::ReservedPort nobody(test::ReservedPort::kTcp);
+        g_Globals.serverPort = c.listening ? peer.port() : nobody.port();
         Channel(0, c.model, 1);
         EXPECT_FALSE(remote.SendKey(false, c.key));
         EXPECT_EQ(shown.Shown(), (std::vector<std::uint32_t>{c.message}));
@@ -278,7 +274,8 @@ TEST_F(KeyDispatchThreaded, PtzEnterIsRefusedUnderTheGuardAndStandsWhenTheSendFa
     EXPECT_FALSE(remote.inPtzMode(0));
 
     kernel().f_RETREnable = 0;
-    g_Globals.serverPort = ClosedPort();
+    const test::ReservedPort nobody(test::ReservedPort::kTcp);
+    g_Globals.serverPort = nobody.port();
     EXPECT_FALSE(remote.PtzButton());
     EXPECT_TRUE(remote.inPtzMode(0));
     EXPECT_EQ(kernel().b_ChannelDevice[0].load(), 11);

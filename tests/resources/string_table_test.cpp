@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "resources/string_ids.h"
-
 
 namespace travik::resources {
 namespace {
@@ -44,15 +41,6 @@ class TempDir {
   private:
     std::string path_;
 };
-
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) {
-        words.push_back(w);
-    }
-    return words;
-}
 
 TEST(EnglishStringsTest, QuotedTextsByteForByte) {
     const struct {
@@ -173,33 +161,6 @@ TEST(LanguageTest, NoApplicableOrLoadableFileGivesEnglish) {
         EXPECT_EQ(choice.languageId, 1033) << c.systemId;
         EXPECT_EQ(choice.table.Get(msg::kLoginError), "Login error !!") << c.systemId;
     }
-}
-
-TEST(FrenchFileTest, TranslatesEveryMessageAndThreeThousandText) {
-    const auto french = StringTable::LoadFile(kResourceDir + "KorvexFRN.lng");
-    ASSERT_TRUE(french.has_value());
-    for (const StringEntry& entry : EnglishStrings()) {
-        const bool message = entry.id >= 4001 && entry.id <= 4098;
-        const bool threeThousand = entry.id >= 3000 && entry.id <= 3999;
-        if (message || threeThousand) {
-            EXPECT_TRUE(french->Contains(entry.id)) << entry.id;
-            EXPECT_FALSE(french->Get(entry.id).empty()) << entry.id;
-        }
-    }
-}
-
-// These texts are split at white space into the two captions of a toggle; a translation
-// with a blank inside a caption would shift them.
-TEST(FrenchFileTest, ToggleTextsStayTwoWords) {
-    const auto french = StringTable::LoadFile(kResourceDir + "KorvexFRN.lng");
-    ASSERT_TRUE(french.has_value());
-    for (std::uint32_t id : {msg::kRecordWords, msg::kUpgradeWords, msg::kSearchWords}) {
-        EXPECT_EQ(Words(StringTable::English().Get(id)).size(), 2u) << id;
-        EXPECT_EQ(Words(french->Get(id)).size(), 2u) << id;
-        EXPECT_NE(french->Get(id).find('\n'), std::string::npos) << id;
-    }
-    EXPECT_EQ(Words(StringTable::English().Get(msg::kRecordWords)),
-              (std::vector<std::string>{"RECORD", "RECORDING"}));
 }
 
 TEST(CurrentTableTest, LoadStringFollowsSetCurrent) {

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/host_lookup.h"
+
 namespace travik::session {
 namespace {
 
@@ -22,7 +24,10 @@ TEST(GatewayProbe, CountersGiveIdentifierAndSequenceOneThenTwo) {
 
 TEST(GatewayProbe, LoopbackAnswersAndAnUnknownNameDoesNot) {
     GatewayProbe probe;
+    // A scripted resolver: an unknown name must not become a query on the network.
+    platform::SetHostResolver([](const std::string&) { return std::optional<std::uint32_t>(); });
     EXPECT_EQ(probe.PingAddress("no-such-host.invalid"), 0);
+    platform::SetHostResolver({});
     EXPECT_EQ(probe.PingAddress(""), 0);
     const int dgram = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
     const int raw = dgram < 0 ? ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP) : -1;

@@ -84,15 +84,16 @@ TEST_F(StartupLoginThreaded, CancelOrAnEmptyFieldEndsStartUp) {
 }
 
 TEST_F(StartupLoginThreaded, NoAnswerForTwentySecondsShows4008AndEndsTheProgram) {
-    platform::ScopedTimeScale fast(0.01);
+    platform::ScopedTimeScale fast(0.02);  // 20 ms of real time are 1 s
     std::atomic<int> exitCode{-1};
     SetExitHook([&](int code) { exitCode = code; });
-    // A recorder that dribbles its status reply a byte every 3 s (scaled)
-    // keeps each 5-second receive alive far past the 20-second limit.
+    // A recorder that dribbles its login reply a byte a second keeps each
+    // 5-second receive alive (80 ms of real slack) far past the 20-second limit.
     PeerScript dribble{96, {}, false};
-    for (auto b : StatusBytes(0, 0, 0)) {
-        dribble.steps.push_back({{b}, std::chrono::milliseconds(30)});
+    for (auto b : test::LoginAccepted(0)) {
+        dribble.steps.push_back({{b}, std::chrono::milliseconds(20)});
     }
+    ASSERT_GT(dribble.steps.size(), 30u);
     ScriptedPeer slow(dribble);
     dialog.answers.push_back(Fields(slow.port()));
     // The exit hook returns here, so the loop goes on to the next dialog: cancel.

@@ -1,11 +1,16 @@
 #include "support/fakes.h"
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/globals.h"
+#include "platform/clock.h"
 
 namespace travik::test {
 
@@ -23,6 +28,7 @@ void RecordingWindowPort::PostWindowMessage(std::uint32_t id, std::uint32_t wPar
                                             std::uint32_t lParam) {
     std::lock_guard guard(lock_);
     posted_.push_back({id, wParam, lParam});
+    postedTicks_.push_back(platform::GetTickCount());
 }
 void RecordingWindowPort::SetStatusText(const std::string& text) {
     std::lock_guard guard(lock_);
@@ -44,7 +50,21 @@ std::vector<int> RecordingWindowPort::AlarmNumbers() const {
     std::lock_guard guard(lock_);
     return alarmNumbers_;
 }
-void RecordingWindowPort::SetButtonState(WindowButton, int, const std::optional<std::string>&) {}
+void RecordingWindowPort::SetButtonState(WindowButton button, int state,
+                                         const std::optional<std::string>& toolTip) {
+    std::lock_guard guard(lock_);
+    buttonStates_.push_back({button, state, toolTip.value_or("")});
+}
+std::vector<ButtonState> RecordingWindowPort::ButtonStates(WindowButton button) const {
+    std::lock_guard guard(lock_);
+    std::vector<ButtonState> found;
+    for (const auto& b : buttonStates_) {
+        if (b.button == button) {
+            found.push_back(b);
+        }
+    }
+    return found;
+}
 void RecordingWindowPort::RefreshLayout() {}
 void RecordingWindowPort::PresentPicture(const PresentedPicture&) {
     std::lock_guard guard(lock_);
@@ -53,6 +73,10 @@ void RecordingWindowPort::PresentPicture(const PresentedPicture&) {
 std::vector<PostedMessage> RecordingWindowPort::Posted() const {
     std::lock_guard guard(lock_);
     return posted_;
+}
+std::vector<std::uint32_t> RecordingWindowPort::PostedTicks() const {
+    std::lock_guard guard(lock_);
+    return postedTicks_;
 }
 std::vector<std::string> RecordingWindowPort::StatusTexts() const {
     std::lock_guard guard(lock_);
@@ -74,6 +98,21 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+bool AsUnprivilegedUser(const std::function<bool()>& body) {
+    if (::geteuid() != 0) {
+        return body();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(dropped && body() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +26,13 @@ class RecordingMessageService : public MessageService {
     std::vector<std::uint32_t> shown_;
 };
 
+struct ButtonState {
+    WindowButton button;
+    int state;
+    std::string toolTip;  // empty when none was given
+    bool operator==(const ButtonState&) const = default;
+};
+
 struct PostedMessage {
     std::uint32_t id, wParam, lParam;
     bool operator==(const PostedMessage&) const = default;
@@ -41,7 +50,11 @@ class RecordingWindowPort : public WindowPort {
     void PresentPicture(const PresentedPicture& picture) override;
 
     std::vector<PostedMessage> Posted() const;
+    // The platform tick count at which each message of Posted() was posted.
+    std::vector<std::uint32_t> PostedTicks() const;
     std::vector<std::string> StatusTexts() const;
+    // The states set for `button`, in order.
+    std::vector<ButtonState> ButtonStates(WindowButton button) const;
     std::vector<std::string> SecondaryTexts() const;
     std::vector<int> AlarmNumbers() const;
     int presentedCount() const;
@@ -49,10 +62,29 @@ class RecordingWindowPort : public WindowPort {
   private:
     mutable std::mutex lock_;
     std::vector<PostedMessage> posted_;
+    std::vector<std::uint32_t> postedTicks_;
     std::vector<std::string> statusTexts_;
     std::vector<std::string> secondaryTexts_;
     std::vector<int> alarmNumbers_;
+    std::vector<ButtonState> buttonStates_;
     int presented_ = 0;
+};
+
+// The capture side as the engine sees it: each call counted; opening a new
+// manual writer works unless told otherwise.
+class CountingRecordingPort : public RecordingPort {
+  public:
+    void DeleteManualWriter() override { ++manualDeleted; }
+    bool OpenNewManualWriter() override {
+        ++manualOpened;
+        return openSucceeds.load();
+    }
+    void DeleteAlarmWriter() override { ++alarmDeleted; }
+
+    std::atomic<int> manualDeleted{0};
+    std::atomic<int> manualOpened{0};
+    std::atomic<int> alarmDeleted{0};
+    std::atomic<bool> openSucceeds{true};
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -69,6 +101,11 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// Runs `body` as the user "nobody" (in a child process) when the test runs as
+// root, so that a file of mode 000 can't be read, as for any user; else runs
+// it here. Returns the body's result. The body must not use gtest assertions.
+bool AsUnprivilegedUser(const std::function<bool()>& body);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

@@ -151,6 +151,41 @@ TEST_F(AssemblerThreaded, RecordEndingAtABufferEndReturnsEveryBuffer) {
     EXPECT_EQ(SettledFreeSlots(10), 10);
 }
 
+TEST_F(AssemblerThreaded, TheLongestRecordSpansNineBuffersAndEveryBufferComesBack) {
+    // 32 + 65535 bytes. Alone it takes eight buffers and 31 bytes of a ninth;
+    // after a record that leaves 100 bytes of it in the kept buffer, it takes
+    // that buffer and eight more. Short records fill the rest of the last one.
+    const Buffer longest = Jpeg(0xFFFF, 7);
+    struct Case {
+        const char* what;
+        std::size_t before;  // bytes of a record ahead of it in the first buffer
+    } cases[] = {{"starting a buffer", 0}, {"starting in the kept buffer", kSlot - 100}};
+    StartAssembler();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Buffer> pictures;
+        Buffer stream;
+        if (c.before > 0) {
+            pictures.push_back(Jpeg(c.before - 32, 1));
+            stream = RecordBytes({.jpeg = pictures.back()});
+        }
+        pictures.push_back(longest);
+        const Buffer record = RecordBytes({.jpeg = longest});
+        stream.insert(stream.end(), record.begin(), record.end());
+        pictures.push_back(Jpeg(kSlot - stream.size() % kSlot - 32, 2));
+        const Buffer tail = RecordBytes({.jpeg = pictures.back()});
+        stream.insert(stream.end(), tail.begin(), tail.end());
+        ASSERT_EQ(stream.size(), 9 * kSlot);
+        ASSERT_TRUE(Feed(stream));
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const auto picture = NextPicture();
+            ASSERT_TRUE(picture.has_value()) << i;
+            EXPECT_TRUE(*picture == pictures[i]) << i;  // 64 KB: no dump on failure
+        }
+        EXPECT_EQ(SettledFreeSlots(10), 10);
+    }
+}
+
 TEST_F(AssemblerThreaded, SeveralRecordsInOneBufferComeFromTheKeptBuffer) {
     StartAssembler();
     const Buffer j1 = Jpeg(1000, 1), j2 = Jpeg(2000, 2), j3 = Jpeg(3000, 3);

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "support/fakes.h"
 #include "test_jpeg.h"
 
 namespace travik::video {
@@ -133,34 +134,47 @@ TEST(PictureDecode, OneObjectDecodesSuccessiveSizes) {
 }
 
 TEST(PictureEncode, RowsRoundTripThroughMemoryAndFile) {
+    // Four quadrants of their own colour (blue, green, red in that order), so
+    // that swapped channels, flipped rows or a wrong stride show.
     constexpr int kW = 704, kH = 576;
+    constexpr std::uint8_t kQuadrants[2][2][3] = {{{30, 140, 220}, {200, 40, 90}},
+                                                  {{10, 230, 20}, {160, 160, 250}}};
     std::vector<std::uint8_t> bgr(kW * kH * 3);
-    for (std::size_t i = 0; i < bgr.size(); i += 3) {
-        bgr[i] = 30;
-        bgr[i + 1] = 140;
-        bgr[i + 2] = 220;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const auto* colour = kQuadrants[y < kH / 2][x >= kW / 2];
+            std::copy(colour, colour + 3, bgr.begin() + (y * kW + x) * 3);
+        }
     }
+    const auto expectQuadrants = [&](const Picture& picture) {
+        ASSERT_EQ(picture.Width(), kW);
+        ASSERT_EQ(picture.Height(), kH);
+        for (const int top : {1, 0}) {
+            for (const int right : {0, 1}) {
+                const int x = right ? kW * 3 / 4 : kW / 4;
+                const int y = top ? kH / 4 : kH * 3 / 4;
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_NEAR(PixelAt(picture, x, y)[c], kQuadrants[top][right][c], 4)
+                        << "at " << x << "," << y << " channel " << c;
+                }
+            }
+        }
+    };
     std::vector<std::uint8_t> jpeg;
     ASSERT_TRUE(Picture::EncodeBgrToJpeg(bgr.data(), kW, kH, jpeg));
-    Picture picture;
-    ASSERT_TRUE(picture.Decode(jpeg));
-    EXPECT_EQ(picture.Width(), kW);
-    EXPECT_EQ(picture.Height(), kH);
-    EXPECT_NEAR(PixelAt(picture, 5, 5)[0], 30, 4);
-    EXPECT_NEAR(PixelAt(picture, 5, 5)[1], 140, 4);
-    EXPECT_NEAR(PixelAt(picture, 5, 5)[2], 220, 4);
+    Picture fromMemory;
+    ASSERT_TRUE(fromMemory.Decode(jpeg));
+    expectQuadrants(fromMemory);
 
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("travik_picture_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "shot.jpg").string();
+    const test::TempDir dir;
+    const std::string path = dir.File("shot.jpg");
     ASSERT_TRUE(Picture::EncodeBgrToJpegFile(bgr.data(), kW, kH, path));
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(file, jpeg);  // same encoder settings, same bytes
-    EXPECT_FALSE(
-        Picture::EncodeBgrToJpegFile(bgr.data(), kW, kH, (dir / "missing" / "x.jpg").string()));
-    std::filesystem::remove_all(dir);
+    Picture fromFile;
+    ASSERT_TRUE(fromFile.Decode(file));
+    expectQuadrants(fromFile);
+    EXPECT_FALSE(Picture::EncodeBgrToJpegFile(bgr.data(), kW, kH, dir.File("missing/x.jpg")));
 }
 
 TEST(PictureEncode, RefusesBadArguments) {

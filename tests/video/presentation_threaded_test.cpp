@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/startup.h"
+#include "core/supervision.h"
 #include "platform/clock.h"
 #include "support/fakes.h"
 #include "video/mailbox.h"
@@ -66,6 +67,8 @@ class PresentationThreaded : public test::KernelTest {
 };
 
 TEST_F(PresentationThreaded, EveryPictureIsShownOnceAndTheSlotReturnsAlsoForBadOnes) {
+    // A fresh statistics window: an old start tick would reset the count mid-test.
+    kernel().dw_StatisticStartTick = platform::GetTickCount();
     Presenter presenter;
     StartThreads(presenter);
     ASSERT_TRUE(Offer(testing::MakeFlatJpeg(320, 240, 10, 20, 30)));
@@ -139,6 +142,99 @@ TEST_F(PresentationThreaded, MailboxSerialisesPostersAndServesTheSoundCodes) {
         layouts += m.id == kMsgLayoutChange;
     }
     EXPECT_EQ(layouts, 3);
+}
+
+TEST_F(PresentationThreaded, APresentationThatOutlastsAResetDoesNotSignalTheNewFinishEvent) {
+    auto& k = kernel();
+    for (auto* field : {&k.h_StartToGetJpegImageEvent, &k.h_EndofGetJpegImageEvent, &k.h_TimerEvent,
+                        &k.h_LifeTimeEndEvent, &k.h_NotifyGetJPEGImageThreadResetEvent}) {
+        *field = platform::CreateAutoEvent();
+    }
+    const auto jpeg = testing::MakeFlatJpeg(320, 240, 10, 20, 30);
+    std::memcpy(k.lpb_ShowImageBuffer.get(), jpeg.data(), jpeg.size());
+    k.dw_JPEGImageBufferLength = static_cast<std::uint32_t>(jpeg.size());
+    k.f_ManualRecording = 1;
+    // A slow recording write holds the presentation until released.
+    const Handle entered = platform::CreateAutoEvent();
+    const Handle release = platform::CreateAutoEvent();
+    Presenter presenter({{}, [&] {
+                             platform::SetEvent(entered);
+                             platform::WaitOne(release, 10000);
+                             return true;
+                         }});
+    const Handle oldFinish = k.h_FinishShowImageJobEvent;
+    Handle presenting = platform::CreateThread(
+        [&] {
+            presenter.SQShowImage();
+            return 0u;
+        },
+        1000);
+    ASSERT_EQ(platform::WaitOne(entered, 5000), 0u);
+
+    ThreadBodies none;  // the rebuilt pipeline has no stages here
+    k.h_ProcessControlThread =
+        platform::CreateThread([&] { return Process_Control_Thread(none); }, 1000);
+    ASSERT_TRUE(RequestPipelineReset(5000));
+    ASSERT_NE(k.h_FinishShowImageJobEvent.load(), oldFinish);
+
+    platform::SetEvent(release);
+    ASSERT_EQ(platform::WaitOne(presenting, 5000), 0u);
+    // The old presentation's end belongs to the old event, which is gone.
+    EXPECT_EQ(platform::WaitOne(k.h_FinishShowImageJobEvent, 0), platform::kWaitTimeout);
+
+    platform::CloseHandle(presenting);
+    platform::StopThread(k.h_ProcessControlThread, 0);
+    for (Handle h : {entered, release}) {
+        platform::CloseHandle(h);
+    }
+    for (auto* field : {&k.h_StartToGetJpegImageEvent, &k.h_EndofGetJpegImageEvent, &k.h_TimerEvent,
+                        &k.h_LifeTimeEndEvent, &k.h_NotifyGetJPEGImageThreadResetEvent}) {
+        platform::CloseAndClear(*field);
+    }
+}
+
+TEST_F(PresentationThreaded, ReLoginCodeResetsThePipelineAndLeavesTheRecordingToResume) {
+    platform::ScopedTimeScale fast(0.01);  // the 3000 ms wait for the reset's answer
+    auto& k = kernel();
+    test::CountingRecordingPort recording;
+    k.lpRecording = &recording;
+    Presenter presenter;
+    StartThreads(presenter);
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "reset answered" : "reset nobody answers");
+        test::RecordingWindowPort shown;
+        k.lpMainWindow = &shown;
+        k.f_ManualRecording = 1;
+        k.f_ResumeRecording = 0;
+        recording.manualDeleted = 0;
+        // Process_Control_Thread's side of the hand-shake, when it answers.
+        std::atomic<Handle> supervisor{platform::CreateThread(
+            [&k, answered] {
+                if (platform::WaitOne(k.h_ResetGetJPEGImageEvent, 500000) == 0 && answered) {
+                    platform::SetEvent(k.h_FeedBackForResetEvent);
+                }
+                return 0u;
+            },
+            1000)};
+        PostWindowMessage(kMailboxReLogin);
+        // Served once the mailbox is free again.
+        ASSERT_EQ(platform::WaitOne(k.h_FeedBackMessageTriggerSemaphore, 500000), 0u);
+        platform::ReleaseSemaphore(k.h_FeedBackMessageTriggerSemaphore, 1);
+        platform::StopThread(supervisor, 0);
+        // The writer goes only with an answered reset; the recording is resumed either way.
+        EXPECT_EQ(recording.manualDeleted.load(), answered ? 1 : 0);
+        EXPECT_EQ(k.f_ResumeRecording.load(), 1u);
+        const std::vector<test::ButtonState> connected = {{WindowButton::Connect, 1, ""}};
+        EXPECT_EQ(shown.ButtonStates(WindowButton::Connect),
+                  answered ? connected : std::vector<test::ButtonState>());
+        const auto record = shown.ButtonStates(WindowButton::Record);
+        ASSERT_FALSE(record.empty());
+        EXPECT_EQ(record.front(), (test::ButtonState{WindowButton::Record, 0, "RECORD"}));
+        EXPECT_NE(k.h_ReLoginThread.load(), platform::kNoHandle);  // a re-login runs
+        platform::StopThread(k.h_ReLoginThread, 0);
+        k.lpMainWindow = &window;
+    }
+    k.lpRecording = nullptr;
 }
 
 }  // namespace

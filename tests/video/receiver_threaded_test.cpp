@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "support/free_port.h"
 #include "support/scripted_peer.h"
 #include "video/pipeline_fixture.h"
 
@@ -158,22 +159,46 @@ TEST_F(ReceiverThreaded, BrokenOrSilentConnectionAsksForReLogin) {
 }
 
 TEST_F(ReceiverThreaded, RefusedConnectionAsksForReLoginBeforeStreaming) {
-    // A port that was just free: nobody listens there.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    Use(ntohs(address.sin_port));
+    const test::ReservedPort nobody(test::ReservedPort::kTcp);  // nobody listens there
+    Use(nobody.port());
 
     StartReceiver();
     EXPECT_EQ(ReceiverExit(), 0u);
     EXPECT_EQ(MailboxCode(), 1u);
     EXPECT_EQ(platform::WaitOne(kernel().h_StartToShowImageEvent, 0), platform::kWaitTimeout);
     ExpectFlagsCleared();
+}
+
+TEST_F(ReceiverThreaded, AStopEndsTheTenSecondReceiveOnASilentConnectionAtOnce) {
+    ScriptedPeer silent({96, {}, false});
+    Use(silent.port());
+    StartReceiver();
+    ASSERT_TRUE(Streaming());
+    ASSERT_EQ(silent.Received(1).size(), 1u);
+    platform::Sleep(50);  // in the receive now
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::StopThread(kernel().h_GetJpegImageThread, 30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(30 + 500));
+    EXPECT_EQ(kernel().h_GetJpegImageThread.load(), platform::kNoHandle);
+    // Stopped, not failed: no re-login is asked for.
+    EXPECT_EQ(MailboxCode(), std::nullopt);
+}
+
+TEST_F(ReceiverThreaded, AFilledBufferTheRingCannotTakeEndsTheStreamWithAReLogin) {
+    // The assembler side already counts every buffer filled: one more
+    // would be lost and leave the assembler a buffer behind for good.
+    AppKernelObject& k = kernel();
+    platform::CloseAndClear(k.h_SocketBufferFilledSemaphore);
+    k.h_SocketBufferFilledSemaphore = platform::CreateSemaphore(1, 1);
+    ScriptedPeer peer({96, {{Pattern(kSlot)}}, false});
+    Use(peer.port());
+    StartReceiver();
+    ASSERT_TRUE(Streaming());
+    EXPECT_EQ(ReceiverExit(), 1u);
+    EXPECT_EQ(MailboxCode(), 1u);
+    EXPECT_EQ(Count(k.h_SocketBufferFilledSemaphore), 1);  // still only the old one
+    ExpectFlagsCleared();
+    platform::ReleaseSemaphore(k.h_FeedBackMessageTriggerSemaphore, 1);
 }
 
 TEST_F(ReceiverThreaded, StopRequestIsAnsweredWithTheFeedbackEvent) {

@@ -69,7 +69,7 @@ std::string ProgramHelp() {
         "\n'travikctl COMMAND --help' describes a command.\n\n"
         "Exit status: 0 success, 2 bad arguments, 3 recorder not reachable, 4 login refused,\n"
         "5 protocol error or command refused by the recorder, 6 discovery request refused,\n"
-        "7 local file error, 130 cancelled with Ctrl-C.\n";
+        "7 local file error, 130 ended by Ctrl-C (SIGINT), 143 ended by SIGTERM.\n";
     return text;
 }
 
@@ -137,8 +137,12 @@ const std::vector<CommandDef>& Commands() {
          "dump     every field of every interpreted section, and the raw bytes of the\n"
          "         others (passwords are shown as hidden)\n"
          "set      changes fields; the changed sections are sent in the viewer's order,\n"
-         "         and the recorder reboots when the network settings changed\n"
-         "backup   writes the whole configuration block to FILE\n"
+         "         and the recorder reboots when the network settings changed. Passwords\n"
+         "         are never given in the arguments: FIELD@file=F takes the first line of\n"
+         "         F, FIELD@env=VAR the variable, and FIELD alone asks for it without\n"
+         "         echo (or reads one line of standard input, before the login password)\n"
+         "backup   writes the whole configuration block to FILE, readable by its owner\n"
+         "         only (it holds the passwords)\n"
          "restore  checks FILE section by section and sends the sections that differ\n"
          "fields   lists the field names and their values (no recorder needed)",
          {},

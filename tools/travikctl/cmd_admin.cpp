@@ -99,12 +99,14 @@ int RunFirmwareCommand(Context& context) {
     if (!protocol::StartFirmwareUpgrade(words[1], std::move(callbacks))) {
         return session.Fail(kExitLocalFile, "the firmware upload could not be started");
     }
+    // Ctrl-C cancels the upload in order, telling the recorder.
+    platform::StopDeferral orderly;
     while (platform::WaitOne(k.h_UpgradeFirmwareThread, kPollMs) == platform::kWaitTimeout) {
         if (Interrupted()) {
             protocol::CancelFirmwareUpgrade();
             context.out.Raw("\n");
             context.out.Error("firmware upload cancelled");
-            return kExitInterrupted;
+            return InterruptStatus();
         }
     }
     platform::StopThread(k.h_UpgradeFirmwareThread, 0);

@@ -1,7 +1,13 @@
 // config dump | set | backup | restore | fields: the recorder's configuration
 // block through the viewer's read, section write and apply sequence.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +17,7 @@
 #include "core/messages.h"
 #include "engine_session.h"
 #include "exit_status.h"
+#include "password.h"
 #include "protocol/config_transfer.h"
 #include "resources/string_ids.h"
 
@@ -42,6 +49,26 @@ std::string SectionList(const std::vector<int>& sections) {
         text += (text.empty() ? "" : ", ") + std::to_string(s);
     }
     return text.empty() ? "none" : text;
+}
+
+// Writes `bytes` into a file only its owner can read: a backup holds every
+// password of the recorder, scrambled but not encrypted. An existing file
+// loses its other readers before it is emptied and written.
+bool WritePrivateFile(const std::string& path, ConstBytes bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0600) == 0 && ::ftruncate(fd, 0) == 0;
+    for (std::size_t at = 0; ok && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        at += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 bool SectionDiffers(const ConfigImage& a, const ConfigImage& b, int section) {
@@ -154,6 +181,74 @@ int ListFields(Context& context) {
     return kExitOk;
 }
 
+// Where one FIELD... word of `config set` takes its value from.
+enum class ValueSource { Argument, File, Environment, Prompt };
+
+struct SetWord {
+    std::string name;
+    ValueSource source = ValueSource::Argument;
+    std::string text;  // the value, the file or the variable
+};
+
+// FIELD=VALUE, FIELD@file=PATH, FIELD@env=VAR, or FIELD alone (asked for).
+SetWord SplitSetWord(const std::string& word) {
+    const auto eq = word.find('=');
+    if (eq == std::string::npos) {
+        return {word, ValueSource::Prompt, ""};
+    }
+    std::string name = word.substr(0, eq);
+    std::string text = word.substr(eq + 1);
+    for (const auto& [suffix, source] :
+         {std::pair{std::string("@file"), ValueSource::File},
+          std::pair{std::string("@env"), ValueSource::Environment}}) {
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return {name.substr(0, name.size() - suffix.size()), source, text};
+        }
+    }
+    return {name, ValueSource::Argument, text};
+}
+
+// The value of a FIELD... word; nothing and `error` set when it can't be had.
+std::optional<std::string> ValueOf(const SetWord& word, const ConfigField& field, Io& io,
+                                   std::string& error) {
+    switch (word.source) {
+        case ValueSource::Argument:
+            if (field.secret) {
+                // Arguments are readable by every local user.
+                error = "field '" + word.name +
+                        "' is secret and takes no value in the arguments: " + "give " + word.name +
+                        "@file=FILE, " + word.name + "@env=VAR, or " + word.name +
+                        " alone to be asked for it";
+                return std::nullopt;
+            }
+            return word.text;
+        case ValueSource::File:
+            if (auto value = ReadFirstLine(word.text)) {
+                return value;
+            }
+            error = "can't read a value for " + word.name + " from '" + word.text + "'";
+            return std::nullopt;
+        case ValueSource::Environment:
+            if (const char* value = std::getenv(word.text.c_str())) {
+                return std::string(value);
+            }
+            error = "environment variable " + word.text + " is not set";
+            return std::nullopt;
+        case ValueSource::Prompt:
+            if (!field.secret) {
+                error = "'" + word.name + "' is not FIELD=VALUE";
+                return std::nullopt;
+            }
+            if (auto value = ReadSecretLine(io, "New " + word.name + ": ")) {
+                return value;
+            }
+            error = "no value given for " + word.name;
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 int Set(Context& context) {
     const auto& words = context.args.words;
     if (words.size() < 3) {
@@ -161,25 +256,29 @@ int Set(Context& context) {
     }
     std::vector<Assignment> assignments;
     for (std::size_t i = 2; i < words.size(); ++i) {
-        const auto eq = words[i].find('=');
-        if (eq == std::string::npos) {
-            return UsageError(context, "'" + words[i] + "' is not FIELD=VALUE");
-        }
-        const std::string name = words[i].substr(0, eq);
-        const ConfigField* field = FindConfigField(name);
+        const SetWord word = SplitSetWord(words[i]);
+        const ConfigField* field = FindConfigField(word.name);
         if (field == nullptr) {
+            if (word.source == ValueSource::Prompt) {
+                return UsageError(context, "'" + words[i] + "' is not FIELD=VALUE");
+            }
             return UsageError(context,
-                              "unknown field '" + name + "' (see 'travikctl config fields')");
+                              "unknown field '" + word.name + "' (see 'travikctl config fields')");
         }
         if (!field->set) {
-            return UsageError(context, "field '" + name + "' is read only");
+            return UsageError(context, "field '" + word.name + "' is read only");
+        }
+        std::string error;
+        const auto value = ValueOf(word, *field, context.io, error);
+        if (!value) {
+            return UsageError(context, error);
         }
         // Every value is checked before anything goes to the recorder.
         ConfigImage scratch{};
-        if (const auto error = field->set(ConfigBlock(scratch), {words[i].substr(eq + 1), ""})) {
-            return UsageError(context, "bad value for " + name + ": " + *error);
+        if (const auto refused = field->set(ConfigBlock(scratch), {*value, ""})) {
+            return UsageError(context, "bad value for " + word.name + ": " + *refused);
         }
-        assignments.push_back({field, words[i].substr(eq + 1)});
+        assignments.push_back({field, *value});
     }
 
     EngineSession session(context.out);
@@ -212,11 +311,7 @@ int Backup(Context& context) {
         return status;
     }
     const auto file = EncodeBackup(session.kernel().ab_SystemConfig);
-    std::ofstream out(words[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    out.close();
-    if (!out) {
+    if (!WritePrivateFile(words[2], file)) {
         return session.Fail(kExitLocalFile, "can't write '" + words[2] + "'");
     }
     context.out.PrintFields({{"File", "file", words[2]},

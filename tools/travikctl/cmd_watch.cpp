@@ -233,6 +233,9 @@ int RunWatchCommand(Context& context) {
         return status;
     }
     session.window().statusSink = [&watcher](const std::string& text) { watcher.OnStatus(text); };
+    // From here Ctrl-C ends the watch in order: the loop sees it, stops the
+    // pipeline and prints the end line.
+    platform::StopDeferral orderly;
     WatchPipeline pipeline(presenter);
     if (!pipeline.Start()) {
         context.out.Error("the picture pipeline could not be set up");
@@ -252,6 +255,7 @@ int RunWatchCommand(Context& context) {
         }
         if (Interrupted()) {
             reason = "interrupted";
+            status = InterruptStatus();
             break;
         }
         if (limits->seconds && Clock::now() - started >= std::chrono::seconds(*limits->seconds)) {

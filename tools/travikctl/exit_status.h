@@ -17,7 +17,6 @@ inline constexpr int kExitDeviceRefused = 6;
 inline constexpr int kExitLocalFile = 7;
 // Unknown command, option, field or value.
 inline constexpr int kExitUsage = 2;
-// Cancelled with Ctrl-C where cancelling leaves work undone (firmware).
-inline constexpr int kExitInterrupted = 130;
+// Ended by SIGINT or SIGTERM: 128 + the signal's number (InterruptStatus).
 
 }  // namespace travik::ctl

@@ -1,16 +1,18 @@
 #include "interrupt.h"
 
 #include <atomic>
-#include <csignal>
+
+#include "platform/sync.h"
 
 namespace travik::ctl {
 namespace {
 
-std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "raised from a signal handler");
+// The first signal received; 0 for none.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "raised from a signal handler");
 
-extern "C" void OnInterruptSignal(int) {
-    g_interrupted.store(true);
+extern "C" void OnInterruptSignal(int signal) {
+    RequestInterrupt(signal);
 }
 
 }  // namespace
@@ -19,20 +21,28 @@ void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = OnInterruptSignal;
     sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a read of standard input (the password prompt) ends.
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void RequestInterrupt() {
-    g_interrupted.store(true);
+void RequestInterrupt(int signal) {
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal);
+    platform::RequestAdoptedThreadStop();
 }
 
 bool Interrupted() {
-    return g_interrupted.load();
+    return g_signal.load() != 0;
 }
 
 void ClearInterrupt() {
-    g_interrupted.store(false);
+    g_signal.store(0);
+}
+
+int InterruptStatus() {
+    const int signal = g_signal.load();
+    return 128 + (signal != 0 ? signal : SIGINT);
 }
 
 }  // namespace travik::ctl

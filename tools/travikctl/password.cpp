@@ -8,6 +8,9 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/socket_wait.h"
+#include "platform/sync.h"
+
 namespace travik::ctl {
 namespace {
 
@@ -42,11 +45,45 @@ class EchoOff {
 
 }  // namespace
 
+std::optional<std::string> ReadFirstLine(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    if (!file || !std::getline(file, line)) {
+        return std::nullopt;
+    }
+    StripLineEnd(line);
+    return line;
+}
+
+std::optional<std::string> ReadSecretLine(Io& io, const std::string& prompt) {
+    std::string line;
+    bool read = false;
+    if (io.inIsTerminal) {
+        io.err << prompt << std::flush;
+        {
+            EchoOff quiet;
+            // A wait that Ctrl-C ends at once (echo comes back on the way out).
+            platform::WaitSocket(STDIN_FILENO, false, platform::kInfinite);
+            read = static_cast<bool>(std::getline(io.in, line));
+        }
+        io.err << '\n' << std::flush;
+    } else {
+        read = static_cast<bool>(std::getline(io.in, line));
+    }
+    // A read cut short by Ctrl-C is not an empty answer.
+    platform::ThrowIfStopRequested();
+    if (!read) {
+        return std::nullopt;
+    }
+    StripLineEnd(line);
+    return line;
+}
+
 std::optional<std::string> ObtainPassword(const CommonOptions& common, Io& io, std::string& error) {
-    std::string password;
+    std::optional<std::string> password;
     if (common.passwordFile) {
-        std::ifstream file(*common.passwordFile);
-        if (!file || !std::getline(file, password)) {
+        password = ReadFirstLine(*common.passwordFile);
+        if (!password) {
             error = "can't read a password from '" + *common.passwordFile + "'";
             return std::nullopt;
         }
@@ -57,19 +94,17 @@ std::optional<std::string> ObtainPassword(const CommonOptions& common, Io& io, s
             return std::nullopt;
         }
         password = value;
-    } else if (io.inIsTerminal) {
-        io.err << "Password: " << std::flush;
-        {
-            EchoOff quiet;
-            std::getline(io.in, password);
+        StripLineEnd(*password);
+    } else {
+        password = ReadSecretLine(io, "Password: ");
+        if (!password) {
+            error = io.inIsTerminal ? "no password typed"
+                                    : "no password: give --password-file, --password-env or "
+                                      "one line on standard input";
+            return std::nullopt;
         }
-        io.err << '\n' << std::flush;
-    } else if (!std::getline(io.in, password)) {
-        error = "no password: give --password-file, --password-env or one line on standard input";
-        return std::nullopt;
     }
-    StripLineEnd(password);
-    if (password.empty()) {
+    if (password->empty()) {
         error = "the password is empty";
         return std::nullopt;
     }

@@ -54,6 +54,8 @@ void WatchPipeline::Stop() {
         return;
     }
     started_ = false;
+    // Every thread is stopped also when the command is being unwound.
+    platform::StopDeferral orderly;
     AppKernelObject& k = *g_lpAppKernelObject;
     // The threads that can call the presenter go first; a re-login the
     // message thread may have started for a lost stream goes with them.

@@ -1,0 +1,196 @@
+// Record files: the player opening a 6,000-picture file and showing its
+// first picture, seeking to any picture, and vsrtool's verify against
+// reading the file alone. "Cold" runs first drop the file from the page
+// cache (posix_fadvise), so the disk is read again; "warm" runs find it in
+// memory.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "capture/record_verify.h"
+#include "capture/record_writer.h"
+#include "model/player_session.h"
+#include "video/picture.h"
+
+namespace {
+
+using namespace travik;
+
+constexpr int kFrames = 6000;
+constexpr int kWidth = 704;
+constexpr int kHeight = 288;
+constexpr int kDistinctPictures = 50;
+
+// A moving gradient with some detail, so that the pictures compress like
+// camera pictures (tens of kilobytes) rather than like flat colour.
+std::vector<std::uint8_t> Picture(int n) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t* p = &rows[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+            p[0] = static_cast<std::uint8_t>(x + n * 3);
+            p[1] = static_cast<std::uint8_t>((y * 2 + n) ^ (x / 3));
+            p[2] = static_cast<std::uint8_t>(128 + 100 * std::sin((x + y + n * 5) / 9.0));
+        }
+    }
+    return rows;
+}
+
+const std::string& SampleFile() {
+    static const std::string path = [] {
+        const std::string file = "/tmp/travik-record-bench-" + std::to_string(::getpid()) + ".vsr";
+        std::vector<std::vector<std::uint8_t>> jpegs(kDistinctPictures);
+        for (int i = 0; i < kDistinctPictures; ++i) {
+            video::Picture::EncodeBgrToJpeg(Picture(i).data(), kWidth, kHeight, jpegs[i], 75);
+        }
+        capture::RecordFileWriter writer(file, "127.0.0.1");
+        writer.OpenNew(1'000'000);
+        capture::SystemTime t{2026, 12, 0, 13, 4, 0, 0, 0};
+        for (int i = 0; i < kFrames; ++i) {
+            t.second = static_cast<std::uint16_t>(i / 25 % 60);
+            t.minute = static_cast<std::uint16_t>(i / 1500);
+            writer.WriteFrame(jpegs[i % kDistinctPictures], 6, 1, 1,
+                              1'000'000 + 40 * static_cast<std::uint32_t>(i), t);
+        }
+        writer.Close();
+        std::atexit([] { ::unlink(SampleFile().c_str()); });
+        return file;
+    }();
+    return path;
+}
+
+void DropFromCache(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// Reads the file once so that a warm run finds it in the page cache whatever
+// the run before dropped.
+void LoadIntoCache(const std::string& path) {
+    std::vector<char> buffer(1 << 20);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// Cold runs drop the file before each iteration, warm ones load it once.
+class CacheState {
+  public:
+    CacheState(benchmark::State& state, const std::string& path)
+        : path_(path), cold_(state.range(0) != 0) {
+        state.SetLabel(cold_ ? "cold" : "warm");
+        if (!cold_) {
+            LoadIntoCache(path);
+        }
+    }
+    void BeforeIteration(benchmark::State& state) const {
+        if (cold_) {
+            state.PauseTiming();
+            DropFromCache(path_);
+            state.ResumeTiming();
+        }
+    }
+
+  private:
+    const std::string& path_;
+    bool cold_;
+};
+
+std::int64_t FileBytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::close(fd);
+    return size;
+}
+
+void BM_PlayerOpenAndFirstPicture(benchmark::State& state) {
+    const std::string& file = SampleFile();
+    const CacheState cache(state, file);
+    for (auto _ : state) {
+        cache.BeforeIteration(state);
+        player::PlayerSession session;
+        if (!session.BeginOpen(file).opened || session.Current() == nullptr) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        benchmark::DoNotOptimize(session.Current()->rows);
+    }
+}
+BENCHMARK(BM_PlayerOpenAndFirstPicture)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The index of the whole file, which the player makes on a thread of its own
+// after the first picture is on show.
+void BM_PlayerIndexWholeFile(benchmark::State& state) {
+    const std::string& file = SampleFile();
+    const CacheState cache(state, file);
+    for (auto _ : state) {
+        cache.BeforeIteration(state);
+        player::PlayerSession session;
+        if (!session.Open(file).opened || session.playback().FrameCount() != kFrames) {
+            state.SkipWithError("index incomplete");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PlayerIndexWholeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlayerSeekToAnyPicture(benchmark::State& state) {
+    const std::string& file = SampleFile();
+    player::PlayerSession session;
+    session.Open(file);
+    const CacheState cache(state, file);
+    std::mt19937 random(7);
+    for (auto _ : state) {
+        const std::size_t frame = random() % kFrames;
+        cache.BeforeIteration(state);
+        session.playback().Seek(frame, 0);
+        benchmark::DoNotOptimize(session.Current());
+    }
+}
+BENCHMARK(BM_PlayerSeekToAnyPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VerifyRecordFile(benchmark::State& state) {
+    const std::string& file = SampleFile();
+    const CacheState cache(state, file);
+    for (auto _ : state) {
+        cache.BeforeIteration(state);
+        const auto report = capture::VerifyRecordFile(file);
+        if (!report.Sound()) {
+            state.SkipWithError("file not sound");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * FileBytes(file));
+}
+BENCHMARK(BM_VerifyRecordFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The physical limit: the same bytes read in 1 MB pieces and nothing else.
+void BM_ReadFileAlone(benchmark::State& state) {
+    const std::string& file = SampleFile();
+    const CacheState cache(state, file);
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        cache.BeforeIteration(state);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * FileBytes(file));
+}
+BENCHMARK(BM_ReadFileAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

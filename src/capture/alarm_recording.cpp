@@ -1,0 +1,244 @@
+#include "capture/alarm_recording.h"
+
+#include <cstring>
+
+#include "capture/record_button.h"
+#include "capture/record_names.h"
+#include "core/app_kernel_object.h"
+#include "core/globals.h"
+#include "platform/clock.h"
+#include "platform/sync.h"
+#include "platform/trace.h"
+#include "resources/string_ids.h"
+
+namespace travik::capture {
+namespace {
+
+// Pre-alarm pictures: two at 2 frames per second or more, else one.
+std::size_t PreAlarmCount() {
+    return g_lpAppKernelObject->f_LastFrameRate.load() >= 2.0f ? 2 : 1;
+}
+
+}  // namespace
+
+AlarmRecording::AlarmRecording(ManualRecording& manual, DiskSpaceSource space,
+                               std::function<void(std::uint32_t)> notify)
+    : manual_(manual), space_(std::move(space)), notify_(std::move(notify)) {}
+
+void AlarmRecording::Reset() {
+    slots_ = {};
+    writeIndex_ = 0;
+    postAlarmCount_ = 0;
+    failureShown_ = false;
+    DeleteWriter();
+    g_lpAppKernelObject->b_AlarmRecordState = kAlarmIdle;
+}
+
+void AlarmRecording::DeleteWriter() {
+    std::lock_guard guard(lock_);
+    writer_.reset();
+}
+
+std::string AlarmRecording::FileName() const {
+    std::lock_guard guard(lock_);
+    return writer_ ? writer_->path() : std::string();
+}
+
+ConstBytes AlarmRecording::SlotBytes(std::size_t slot) const {
+    return ConstBytes(g_lpAppKernelObject->lpb_RecordBuffer.get() + slot * kPreAlarmSlotSize,
+                      slots_[slot].length);
+}
+
+void AlarmRecording::OnPicture(ConstBytes picture) {
+    AppKernelObject& k = *g_lpAppKernelObject;
+    const std::size_t current = writeIndex_;
+    Slot& slot = slots_[current];
+    // A picture too large for a slot is written from the show buffer only.
+    slot.filled = picture.size() <= kPreAlarmSlotSize && k.lpb_RecordBuffer != nullptr;
+    slot.length = slot.filled ? static_cast<std::uint32_t>(picture.size()) : 0;
+    if (slot.filled) {
+        std::memcpy(k.lpb_RecordBuffer.get() + current * kPreAlarmSlotSize, picture.data(),
+                    picture.size());
+    }
+    slot.tickMs = platform::GetTickCount();
+    slot.time = LocalTimeNow();
+    slot.resolution = k.b_ResolutionCode;
+    slot.quality = k.b_ImageQualitySetting;
+    slot.channel = k.b_SelectedChannel;
+
+    std::uint8_t state = k.b_AlarmRecordState;
+    if (k.f_AlarmRecording) {
+        switch (state) {
+            case kAlarmIdle:
+                Start(current, picture);
+                break;
+            case kAlarmWriting:
+            case kAlarmEnding: {
+                // State 4 with the alarm flag still set: the window is ending
+                // the alarm right now, and this picture still belongs to it.
+                std::unique_lock guard(lock_);
+                if (!writer_) {
+                    guard.unlock();
+                    Start(current, picture);
+                } else {
+                    WriteLocked(current, picture);
+                }
+                break;
+            }
+            case kAlarmStopAsked:
+                manual_.Stop();
+                k.f_ManualRecording = 0;
+                DeleteWriter();
+                SetRecordButton(false);
+                k.b_AlarmRecordState.compare_exchange_strong(state, kAlarmIdle);
+                k.f_AlarmRecording = 0;
+                break;
+            case kAlarmFailed:
+                DeleteWriter();
+                if (!failureShown_) {
+                    failureShown_ = true;
+                    SetButtonIdleUnlessManual();
+                }
+                break;
+            default:
+                break;
+        }
+    } else if (state == kAlarmEnding) {
+        bool closed = false;
+        {
+            std::lock_guard guard(lock_);
+            if (postAlarmCount_ > 0 && writer_) {
+                WriteLocked(current, picture);
+            }
+            postAlarmCount_ = postAlarmCount_ > 0 ? postAlarmCount_ - 1 : 0;
+            if (postAlarmCount_ == 0) {
+                writer_.reset();
+                closed = true;
+            }
+        }
+        if (closed && k.b_AlarmRecordState.compare_exchange_strong(state, kAlarmIdle)) {
+            SetButtonIdleUnlessManual();
+        }
+    } else {
+        DeleteWriter();
+        if (state != kAlarmIdle) {
+            k.b_AlarmRecordState.compare_exchange_strong(state, kAlarmIdle);
+        }
+        failureShown_ = false;
+    }
+    writeIndex_ = (writeIndex_ + 1) % kPreAlarmSlots;
+}
+
+void AlarmRecording::Start(std::size_t current, ConstBytes picture) {
+    AppKernelObject& k = *g_lpAppKernelObject;
+    // The pictures just before the alarm picture, oldest first, then the
+    // alarm picture itself: each of them once.
+    const std::size_t count = PreAlarmCount();
+    std::array<std::size_t, 2> before{};
+    std::size_t found = 0;
+    for (std::size_t back = count; back >= 1; --back) {
+        const std::size_t s = (current + kPreAlarmSlots - back) % kPreAlarmSlots;
+        if (slots_[s].filled) {
+            before[found++] = s;
+        }
+    }
+    const std::uint32_t startMs = found > 0 ? slots_[before[0]].tickMs : slots_[current].tickMs;
+    std::uint8_t expected = k.b_AlarmRecordState;
+    {
+        std::lock_guard guard(lock_);
+        writer_.reset();
+        if (!OpenLocked(startMs)) {
+            return;
+        }
+        for (std::size_t i = 0; i < found && writer_; ++i) {
+            WriteLocked(before[i], SlotBytes(before[i]));
+        }
+        if (!writer_) {
+            return;
+        }
+        WriteLocked(current, picture);
+        if (!writer_) {
+            return;
+        }
+    }
+    postAlarmCount_ = 1;
+    failureShown_ = false;
+    k.b_AlarmRecordState.compare_exchange_strong(expected, kAlarmWriting);
+}
+
+bool AlarmRecording::OpenLocked(std::uint32_t startMs) {
+    const std::string folder = g_lpAppKernelObject->s_RecordPath.Get();
+    switch (CheckRecordingSpace(space_, folder)) {
+        case SpaceCheck::kUnknown:
+            Fail(msg::kCreateRecordFileFailed);
+            return false;
+        case SpaceCheck::kTooLittle:
+            Fail(msg::kDiskSpaceLow);
+            return false;
+        case SpaceCheck::kEnough:
+            break;
+    }
+    // Alarms in the same second get numbered names: an alarm file is never
+    // replaced by the next one.
+    const std::string name = AlarmRecordName(folder, LocalTimeNow());
+    for (unsigned n = 0; n < kNameCandidates && !folder.empty(); ++n) {
+        auto writer = std::make_unique<RecordFileWriter>(NumberedName(name, n),
+                                                         g_Globals.serverAddress.Get());
+        if (writer->OpenNew(startMs, RecordFileWriter::Create::kExclusive)) {
+            writer_ = std::move(writer);
+            return true;
+        }
+        if (writer->error() != EEXIST) {
+            break;
+        }
+    }
+    Fail(msg::kCreateRecordFileFailed);
+    return false;
+}
+
+void AlarmRecording::WriteLocked(std::size_t slot, ConstBytes picture) {
+    if (writer_->frameCount() >= kFramesPerRecordFile) {
+        writer_.reset();
+        if (!OpenLocked(slots_[slot].tickMs)) {
+            return;
+        }
+    }
+    const Slot& s = slots_[slot];
+    if (!writer_->WriteFrame(picture, s.resolution, s.quality, s.channel, s.tickMs, s.time)) {
+        const int error = writer_->error();
+        writer_.reset();
+        Fail(MessageForWriteError(error));
+    }
+}
+
+void AlarmRecording::Fail(std::uint32_t message) {
+    TRACE("Alarm_Record_Thread : alarm file failed, message %u\n", message);
+    g_lpAppKernelObject->b_AlarmRecordState = kAlarmFailed;
+    if (notify_) {
+        notify_(message);  // posted: the picture hand-shake goes on meanwhile
+    }
+}
+
+void AlarmRecording::SetButtonIdleUnlessManual() {
+    if (g_lpAppKernelObject->f_ManualRecording == 0) {
+        SetRecordButton(false);
+    }
+}
+
+std::uint32_t AlarmRecording::Run() {
+    AppKernelObject& k = *g_lpAppKernelObject;
+    Reset();
+    for (;;) {
+        if (platform::WaitAny({k.h_ShowImageAckSemaphore.load(), k.h_StopAlarmRecordEvent.load()},
+                              platform::kInfinite) != 0) {
+            DeleteWriter();
+            return 0;
+        }
+        const std::uint32_t length = k.dw_JPEGImageBufferLength;
+        OnPicture(length <= kShowImageBufferSize ? ConstBytes(k.lpb_ShowImageBuffer.get(), length)
+                                                 : ConstBytes());
+        platform::ReleaseSemaphore(k.h_ShowImageDoneSemaphore.load(), 1);
+    }
+}
+
+}  // namespace travik::capture

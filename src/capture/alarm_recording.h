@@ -1,0 +1,87 @@
+// The alarm recording: Alarm_Record_Thread sees every picture before it is
+// shown, keeps the last ten in the pre-alarm ring (lpb_RecordBuffer) and,
+// while an alarm lasts, writes them to an alarm record file that begins with
+// the pictures just before the alarm.
+//
+// States (b_AlarmRecordState): 0 no file, the next alarm opens one; 1 file
+// open, every picture written; 3 stop asked by the record button; 4 alarm
+// over, one more picture then close; 5 opening failed, nothing until the
+// alarm ends.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "capture/disk_space.h"
+#include "capture/manual_recording.h"
+#include "capture/record_writer.h"
+
+namespace travik::capture {
+
+inline constexpr std::size_t kPreAlarmSlots = 10;
+inline constexpr std::size_t kPreAlarmSlotSize = 102'400;
+
+enum AlarmRecordState : std::uint8_t {
+    kAlarmIdle = 0,
+    kAlarmWriting = 1,
+    kAlarmStopAsked = 3,
+    kAlarmEnding = 4,
+    kAlarmFailed = 5,
+};
+
+class AlarmRecording {
+  public:
+    // `notify` shows a message to the user without blocking the caller.
+    AlarmRecording(ManualRecording& manual, DiskSpaceSource space,
+                   std::function<void(std::uint32_t message)> notify);
+
+    // Empty ring, state 0: every start of the thread.
+    void Reset();
+    // Steps 2 to 5 for the picture in the show buffer (alarm record thread).
+    void OnPicture(ConstBytes picture);
+    // Closes the alarm file (any thread).
+    void DeleteWriter();
+    // The alarm file being written, empty when none (tests, diagnostics).
+    std::string FileName() const;
+
+    // Alarm_Record_Thread: one pass per offered picture until
+    // h_StopAlarmRecordEvent.
+    std::uint32_t Run();
+
+  private:
+    struct Slot {
+        bool filled = false;
+        std::uint32_t length = 0;
+        std::uint32_t tickMs = 0;
+        std::uint8_t resolution = 0;
+        std::uint8_t quality = 0;
+        std::uint8_t channel = 0;
+        SystemTime time;
+    };
+
+    void Start(std::size_t current, ConstBytes picture);
+    void WriteLocked(std::size_t slot, ConstBytes picture);
+    bool OpenLocked(std::uint32_t startMs);
+    void Fail(std::uint32_t message);
+    void SetButtonIdleUnlessManual();
+    ConstBytes SlotBytes(std::size_t slot) const;
+
+    ManualRecording& manual_;
+    DiskSpaceSource space_;
+    std::function<void(std::uint32_t)> notify_;
+
+    // Thread-private: only the alarm record thread touches these.
+    std::array<Slot, kPreAlarmSlots> slots_{};
+    std::size_t writeIndex_ = 0;
+    std::uint8_t postAlarmCount_ = 0;
+    bool failureShown_ = false;
+
+    mutable std::mutex lock_;
+    std::unique_ptr<RecordFileWriter> writer_;  // guarded by lock_
+};
+
+}  // namespace travik::capture

@@ -1,0 +1,218 @@
+// The window's capture operations without threads: the record button and the
+// manual recording fed by the presentation, snapshots, and the player start.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <turbojpeg.h>
+
+#include <fstream>
+
+#include "capture/capture_fixture.h"
+#include "capture/player_launch.h"
+#include "capture/record_names.h"
+#include "video/picture.h"
+#include "video/test_jpeg.h"
+
+namespace travik::capture {
+namespace {
+
+using testing::Mark;
+
+class CaptureOperations : public testing::CaptureTest {
+  protected:
+    // The presentation's step for one shown picture; false when the picture
+    // is not presented.
+    bool Present(int number) {
+        Show(Mark(number));
+        return capture.PresentationHooks().appendManualRecording();
+    }
+    std::string ManualFile(const SystemTime& at) {
+        return ManualRecordName(kernel().s_RecordPath.Get(), at);
+    }
+    int Posted(std::uint32_t id, std::uint32_t lParam) {
+        int n = 0;
+        for (const auto& m : window.Posted()) {
+            n += m.id == id && m.lParam == lParam;
+        }
+        return n;
+    }
+};
+
+TEST_F(CaptureOperations, TheRecordButtonStartsAndStopsAManualRecording) {
+    kernel().s_RecordPath = dir.path() + "rec/";  // with the separator: not doubled
+    capture.OnRecordButton();
+    ASSERT_TRUE(capture.ManualRecording());
+    EXPECT_EQ(capture.ManualFileName(), dir.path() + "rec/261213T040506.vsr");
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(Present(i));
+    }
+    capture.OnRecordButton();
+    EXPECT_FALSE(capture.ManualRecording());
+    EXPECT_TRUE(Present(4));  // not recorded
+    EXPECT_EQ(PictureMarks(ManualFile(now)), (std::vector<int>{1, 2, 3}));
+
+    // Started again within the same second: the same file goes on.
+    capture.OnRecordButton();
+    EXPECT_TRUE(Present(5));
+    capture.OnRecordButton();
+    EXPECT_EQ(PictureMarks(ManualFile(now)), (std::vector<int>{1, 2, 3, 5}));
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(CaptureOperations, WithoutAStreamOrSpaceOrFolderNothingRecords) {
+    struct Case {
+        const char* name;
+        bool streamOpen;
+        std::optional<std::uint64_t> space;
+        std::string folder;
+        std::uint32_t message;
+    } cases[] = {
+        {"not connected", false, std::uint64_t{1} << 40, "rec", 4085},
+        {"29 MB free", true, std::uint64_t{29} << 20, "rec", 4068},
+        {"no such folder", true, std::uint64_t{1} << 40, "missing/deeper", 4018},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kernel().f_ImageStreamOpen = c.streamOpen;
+        freeBytes = c.space;
+        kernel().s_RecordPath = dir.path() + c.folder;
+        capture.OnRecordButton();
+        EXPECT_FALSE(capture.ManualRecording());
+        EXPECT_EQ(messages.Shown().back(), c.message);
+    }
+    EXPECT_FALSE(NewestRecordFile(dir.path() + "rec"));
+}
+
+TEST_F(CaptureOperations, SpaceRunningOutStopsTheRecordingThroughTheWindow) {
+    capture.OnRecordButton();
+    EXPECT_TRUE(Present(1));
+    freeBytes = std::uint64_t{20} << 20;
+    EXPECT_TRUE(Present(2));  // still shown
+    EXPECT_FALSE(capture.ManualRecording());
+    ASSERT_EQ(Posted(kMsgAlarmOver, 0), 1);
+    capture.OnWindowMessage(kMsgAlarmOver, 0, 0);  // the window's handling
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4068});
+    EXPECT_EQ(PictureMarks(ManualFile(now)), (std::vector<int>{1}));
+}
+
+TEST_F(CaptureOperations, The6001stManualPictureOpensANewFileEvenInTheSameSecond) {
+    capture.OnRecordButton();
+    for (int i = 0; i < 6000; ++i) {
+        ASSERT_TRUE(Present(i % 100));
+    }
+    EXPECT_TRUE(Present(200));
+    capture.OnRecordButton();
+    RecordFile full;
+    ASSERT_TRUE(full.Open(ManualFile(now)).ok());
+    EXPECT_EQ(full.index().frames.size(), 6000u);
+    EXPECT_TRUE(full.index().Sound());
+    EXPECT_EQ(PictureMarks(NumberedName(ManualFile(now), 1)), (std::vector<int>{200}));
+}
+
+TEST_F(CaptureOperations, ARecordingThatLostItsWriterToABrokenStreamGoesOnInTheSameFile) {
+    capture.OnRecordButton();
+    EXPECT_TRUE(Present(1));
+    capture.DeleteManualWriter();  // the pipeline reset of a broken stream
+    EXPECT_TRUE(Present(2));       // f_ManualRecording set again by the re-login
+    capture.OnRecordButton();
+    EXPECT_EQ(PictureMarks(ManualFile(now)), (std::vector<int>{1, 2}));
+}
+
+std::pair<int, int> JpegSize(const std::string& path) {
+    const std::string bytes = test::ReadFile(path);
+    video::Picture picture;
+    if (!picture.Decode(
+            ConstBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))) {
+        return {0, 0};
+    }
+    return {picture.Width(), picture.Height()};
+}
+
+TEST_F(CaptureOperations, SnapshotsAsReceivedOrDoubledAndNeverReplaced) {
+    struct Case {
+        int width, height;
+        std::uint8_t resolutionCode;
+        std::pair<int, int> saved;
+        bool identical;
+    } cases[] = {
+        {352, 240, 3, {352, 240}, true},
+        {320, 240, 2, {320, 240}, true},
+        {704, 288, 6, {704, 576}, false},
+        {640, 240, 1, {640, 480}, false},
+    };
+    const std::string folder = dir.path() + "snap/";
+    unsigned n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const auto jpeg = video::testing::MakeFlatJpeg(c.width, c.height, 10, 200, 30);
+        Show(jpeg);
+        kernel().b_ResolutionCode = c.resolutionCode;
+        video::Picture decoded;
+        ASSERT_TRUE(decoded.Decode(jpeg));
+        capture.OnSnapshotButton();
+        EXPECT_EQ(kernel().f_SnapshotRequest.load(), 1u);
+        EXPECT_TRUE(capture.PresentationHooks().takeSnapshot(decoded));
+        EXPECT_EQ(kernel().f_SnapshotRequest.load(), 0u);
+        const std::string path = NumberedName(folder + "261213T040506.jpg", n++);
+        EXPECT_EQ(JpegSize(path), c.saved);
+        if (c.identical) {
+            EXPECT_EQ(test::ReadFile(path), std::string(jpeg.begin(), jpeg.end()));
+        }
+    }
+    // All four in the same second, none replaced.
+    EXPECT_EQ(::access((folder + "261213T040506.jpg").c_str(), F_OK), 0);
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(CaptureOperations, ASnapshotThatCanNotBeWrittenSaysSoAndIsNotDrawn) {
+    kernel().s_SnapshotPath = dir.path() + "gone";
+    for (auto [w, h] : {std::pair{352, 288}, std::pair{704, 240}}) {
+        const auto jpeg = video::testing::MakeFlatJpeg(w, h, 1, 2, 3);
+        Show(jpeg);
+        video::Picture decoded;
+        ASSERT_TRUE(decoded.Decode(jpeg));
+        kernel().f_SnapshotRequest = 1;
+        EXPECT_FALSE(capture.PresentationHooks().takeSnapshot(decoded));
+        EXPECT_EQ(kernel().f_SnapshotRequest.load(), 0u);
+    }
+    EXPECT_EQ(Notices(), (std::vector<std::uint32_t>{4019, 4019}));
+    kernel().f_ImageStreamOpen = 0;
+    capture.OnSnapshotButton();
+    EXPECT_EQ(kernel().f_SnapshotRequest.load(), 0u);
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4085});
+}
+
+TEST_F(CaptureOperations, PlayLastRecordStartsThePlayerOnTheNewestFile) {
+    const std::string folder = kernel().s_RecordPath.Get();
+    const std::string args = dir.File("args.txt");
+    const std::string player = dir.File("player.sh");
+    test::WriteFile(player, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + args + "'\n");
+    ::chmod(player.c_str(), 0755);
+    CaptureOptions options = Options();
+    options.playerProgram = player;
+    Capture withPlayer(options);
+
+    const auto startAndRead = [&] {
+        ::unlink(args.c_str());
+        EXPECT_TRUE(withPlayer.PlayLastRecord());
+        for (int i = 0; i < 500 && test::ReadFile(args).empty(); ++i) {
+            ::usleep(10'000);
+        }
+        return test::ReadFile(args);
+    };
+    EXPECT_EQ(startAndRead(), "|");  // no record file: no argument
+    for (const char* name : {"a.vsr", "b c.vsr", "c.jpg"}) {
+        test::WriteFile(InFolder(folder, name), "x");
+    }
+    const timespec older[2] = {{1000, 0}, {1000, 0}};
+    ::utimensat(AT_FDCWD, InFolder(folder, "a.vsr").c_str(), older, 0);
+    EXPECT_EQ(startAndRead(), InFolder(folder, "b c.vsr") + "|");  // one argument, blank kept
+
+    CaptureOptions missing = Options();
+    missing.playerProgram = dir.File("no-player");
+    EXPECT_FALSE(Capture(missing).PlayLastRecord());
+    EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4098});
+}
+
+}  // namespace
+}  // namespace travik::capture

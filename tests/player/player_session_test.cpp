@@ -1,0 +1,164 @@
+// The player's file handling: a killed recording plays every complete
+// picture and says what was lost; foreign and damaged input is refused or
+// stepped over without a crash; the folder's files in order.
+#include "model/player_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <random>
+
+#include "capture/record_index.h"
+#include "model/record_folder.h"
+#include "sample_recording.h"
+#include "support/fakes.h"
+
+namespace travik::player {
+namespace {
+
+using testing::Sample;
+using testing::WriteSample;
+
+TEST(PlayerSession, AKilledRecordingPlaysEveryCompletePictureAndSaysWhatWasLost) {
+    test::TempDir dir;
+    ASSERT_TRUE(WriteSample(dir.File("a.vsr"), Sample{}));
+    std::string bytes = test::ReadFile(dir.File("a.vsr"));
+    // The header as it stood after picture 20, and the last picture cut in its middle.
+    capture::RecordFile whole;
+    ASSERT_TRUE(whole.Open(dir.File("a.vsr")).ok());
+    const auto& last = whole.index().frames.back();
+    bytes.resize(last.offset + 40 + last.record.length / 2);
+    bytes[0] = 20;
+    test::WriteFile(dir.File("killed.vsr"), bytes);
+
+    PlayerSession session;
+    const OpenReport report = session.Open(dir.File("killed.vsr"));
+    ASSERT_TRUE(report.opened) << report.message;
+    EXPECT_EQ(session.playback().FrameCount(), 24u);
+    EXPECT_NE(report.message.find("cut off"), std::string::npos) << report.message;
+    EXPECT_NE(report.message.find("24 complete pictures play."), std::string::npos);
+    for (std::size_t i = 0; i < 24; ++i) {
+        session.playback().Seek(i, 0);
+        const ShownPicture* shown = session.Current();
+        ASSERT_NE(shown, nullptr) << i;
+        EXPECT_EQ(shown->width, 704);
+        EXPECT_EQ(shown->height, 576);  // doubled as the viewer shows it
+    }
+
+    // Only the header stale: said differently.
+    std::string stale = test::ReadFile(dir.File("a.vsr"));
+    stale[0] = 20;
+    test::WriteFile(dir.File("stale.vsr"), stale);
+    const OpenReport staleReport = session.Open(dir.File("stale.vsr"));
+    ASSERT_TRUE(staleReport.opened);
+    EXPECT_EQ(staleReport.message,
+              "The recording was not closed normally: its header lists 20 pictures, 25 were "
+              "found and play.");
+    EXPECT_TRUE(session.Open(dir.File("a.vsr")).message.empty());
+}
+
+TEST(PlayerSession, TheFirstPictureComesBeforeTheIndex) {
+    test::TempDir dir;
+    ASSERT_TRUE(WriteSample(dir.File("a.vsr"), Sample{}));
+    PlayerSession session;
+    const OpenReport first = session.BeginOpen(dir.File("a.vsr"));
+    ASSERT_TRUE(first.opened);
+    EXPECT_FALSE(session.Indexed());
+    EXPECT_EQ(session.playback().FrameCount(), 1u);
+    ASSERT_NE(session.Current(), nullptr);
+    const auto job = session.IndexJob();
+    const OpenReport whole = session.FinishOpen(job());
+    EXPECT_TRUE(whole.opened);
+    EXPECT_TRUE(session.Indexed());
+    EXPECT_EQ(session.playback().FrameCount(), 25u);
+    // A file of one picture is whole at once.
+    ASSERT_TRUE(WriteSample(dir.File("one.vsr"), Sample{1}));
+    EXPECT_TRUE(session.BeginOpen(dir.File("one.vsr")).opened);
+    EXPECT_TRUE(session.Indexed());
+}
+
+TEST(PlayerSession, WhatCanNotBePlayedIsRefusedWithAReason) {
+    test::TempDir dir;
+    test::WriteFile(dir.File("text.vsr"), std::string(500, 't'));
+    ASSERT_TRUE(WriteSample(dir.File("empty.vsr"), Sample{0}));
+    PlayerSession session;
+    ASSERT_TRUE(WriteSample(dir.File("ok.vsr"), Sample{3}));
+    ASSERT_TRUE(session.Open(dir.File("ok.vsr")).opened);
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"text.vsr",
+         "This file can't be played: this is not a record file, or its header is damaged."},
+        {"missing.vsr",
+         "This file can't be played: the file can't be read: No such file or directory."},
+        {"empty.vsr", "This record file holds no complete picture."},
+    };
+    for (const auto& c : cases) {
+        const OpenReport r = session.Open(dir.File(c.file));
+        EXPECT_FALSE(r.opened);
+        EXPECT_EQ(r.message, c.message);
+    }
+    EXPECT_EQ(session.playback().FrameCount(), 3u);  // the open file stays
+}
+
+TEST(PlayerSession, DamagedBytesNeverCrashThePlayer) {
+    test::TempDir dir;
+    ASSERT_TRUE(WriteSample(dir.File("a.vsr"), Sample{6, 352, 240, 3}));
+    const std::string original = test::ReadFile(dir.File("a.vsr"));
+    std::mt19937 random(1234);
+    for (int round = 0; round < 150; ++round) {
+        std::string bytes = original;
+        const int edits = 1 + static_cast<int>(random() % 8);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 3) {
+                case 0:
+                    bytes[at] = static_cast<char>(random());
+                    break;
+                case 1:
+                    bytes.resize(std::max<std::size_t>(at, 1));
+                    break;
+                default:
+                    bytes.insert(at, std::string(1 + random() % 50, static_cast<char>(random())));
+            }
+        }
+        test::WriteFile(dir.File("d.vsr"), bytes);
+        PlayerSession session;
+        if (!session.Open(dir.File("d.vsr")).opened) {
+            continue;
+        }
+        for (std::size_t i = 0; i < session.playback().FrameCount(); ++i) {
+            session.playback().Seek(i, 0);
+            session.Current();  // may not decode; must not crash
+        }
+    }
+}
+
+TEST(RecordFolder, FilesInTimeOrderAndTheirNeighbours) {
+    test::TempDir dir;
+    Sample later{2};
+    later.start.hour = 9;
+    Sample earlier{2};
+    earlier.start.hour = 7;
+    ASSERT_TRUE(WriteSample(dir.File("Alarm261213T090000.vsr"), later));
+    ASSERT_TRUE(WriteSample(dir.File("261213T070000.vsr"), earlier));
+    test::WriteFile(dir.File("notes.vsr"), "x");
+    test::WriteFile(dir.File("picture.jpg"), "x");
+    const auto files = ListRecordFolder(dir.path());
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].name, "notes.vsr");  // no time: first
+    EXPECT_FALSE(files[0].recordFile);
+    EXPECT_EQ(files[1].name, "261213T070000.vsr");
+    EXPECT_EQ(files[2].name, "Alarm261213T090000.vsr");
+    EXPECT_EQ(files[2].headerPictures, 2u);
+    ASSERT_TRUE(files[2].last);
+    EXPECT_EQ(files[2].last->hour, 9);
+    EXPECT_EQ(NeighbourFile(dir.File("261213T070000.vsr"), 1), dir.File("Alarm261213T090000.vsr"));
+    EXPECT_EQ(NeighbourFile(dir.File("261213T070000.vsr"), -1), dir.File("notes.vsr"));
+    EXPECT_FALSE(NeighbourFile(dir.File("Alarm261213T090000.vsr"), 1));
+}
+
+}  // namespace
+}  // namespace travik::player

@@ -1,0 +1,17 @@
+// One QApplication for every player test, on the offscreen platform unless
+// another is asked for (Xvfb screenshots).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "widgets/player_style.h"
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    travik::player::ApplyPlayerStyle(app);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

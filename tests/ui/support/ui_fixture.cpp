@@ -1,0 +1,43 @@
+#include "ui/support/ui_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/system.h"
+
+namespace travik::test {
+
+std::string BinaryDirectory() {
+    std::string dir = platform::ExecutableDirectory();
+    if (!dir.empty() && dir.back() != '/') {
+        dir += '/';
+    }
+    return dir;
+}
+
+void UiKernelTest::SetUp() {
+    KernelTest::SetUp();
+    std::error_code error;
+    std::filesystem::create_directory_symlink(BinaryDirectory() + "BMP", dir.path() + "BMP", error);
+    ASSERT_FALSE(error) << error.message();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
+    return QTest::qWaitFor(done, milliseconds);
+}
+
+std::string SaveScreenshot(const QImage& image, const std::string& name) {
+    QDir().mkpath(QStringLiteral(TRAVIK_SCREENSHOT_DIR));
+    const std::string path = std::string(TRAVIK_SCREENSHOT_DIR) + "/" + name + ".png";
+    if (image.save(QString::fromStdString(path))) {
+        std::printf("screenshot: %s\n", path.c_str());
+    } else {
+        std::printf("screenshot: could not write %s\n", path.c_str());
+    }
+    return path;
+}
+
+}  // namespace travik::test
