@@ -212,7 +212,7 @@ bool EnsureSettingsFile() {
     return CreateFromProfile(path);
 }
 
-void LoadSettings() {
+void ReadSettings() {
     AppKernelObject& k = *g_lpAppKernelObject;
     const std::string path = SettingsFilePath();
     for (const Key& key : KeyTable(k)) {
@@ -243,6 +243,11 @@ void LoadSettings() {
     if (k.s_UpgradePath.Get().empty()) {
         k.s_UpgradePath = "UnKnown";
     }
+}
+
+void LoadSettings() {
+    ReadSettings();
+    AppKernelObject& k = *g_lpAppKernelObject;
     // A folder that can't be made is not reported here; recording reports it.
     if (auto record = k.s_RecordPath.Get(); !record.empty()) {
         platform::MakeDirectories(record);

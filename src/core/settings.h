@@ -27,6 +27,9 @@ bool EnsureSettingsFile();
 // and creates the record and snapshot folders.
 void LoadSettings();
 
+// LoadSettings without making any folder: the file's part of it.
+void ReadSettings();
+
 // Writes every key, in table order, from the current values. False when the
 // file could not be written.
 bool SaveSettings();
