@@ -2,14 +2,16 @@
 // break is a pair of words for a two-state button. Bitmap names keep the "\" separator;
 // whoever opens the file maps it to "/".
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "resources/string_table.h"
 
 namespace travik::resources {
 namespace {
 
-constexpr std::array kEnglish = {
+// A plain array: deducing a std::array of this many entries exceeds some
+// compilers' template nesting limit.
+constexpr StringEntry kEnglish[] = {
     StringEntry{1001, "CONNECT/DISCONNECT"},
     StringEntry{1047, "RECORD\nRECORDING"},
     StringEntry{1048, "SYSTEM CONFIG"},
@@ -335,9 +337,9 @@ constexpr std::array kEnglish = {
 };
 
 constexpr bool SortedAndUnique() {
-    return std::adjacent_find(kEnglish.begin(), kEnglish.end(), [](const auto& a, const auto& b) {
-               return a.id >= b.id;
-           }) == kEnglish.end();
+    return std::adjacent_find(std::begin(kEnglish), std::end(kEnglish),
+                              [](const auto& a, const auto& b) { return a.id >= b.id; }) ==
+           std::end(kEnglish);
 }
 static_assert(SortedAndUnique(), "lookups use a binary search");
 
