@@ -99,7 +99,7 @@ class Reader {
             if (!Value(value, depth + 1)) {
                 return false;
             }
-            out.members.emplace_back(std::move(key), std::move(value));
+            out.members.push_back({std::move(key), std::move(value)});
             if (!NextOrEnd('}')) {
                 return false;
             }

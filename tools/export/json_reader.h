@@ -13,6 +13,8 @@
 
 namespace travik::exporting {
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
     Kind kind = Kind::kNull;
@@ -20,7 +22,7 @@ struct JsonValue {
     double number = 0;
     std::string text;  // strings; numbers as written
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonMember> members;
 
     // The member `key` of an object (the first of that name); nullptr when
     // absent or not an object.
@@ -33,6 +35,13 @@ struct JsonValue {
 };
 
 inline constexpr int kMaxJsonDepth = 32;
+
+// A member of an object. Not a std::pair: a pair of a type still being
+// defined is refused by some standard libraries.
+struct JsonMember {
+    std::string name;
+    JsonValue value;
+};
 
 std::optional<JsonValue> ParseJson(std::string_view text, std::string& error);
 

@@ -10,6 +10,7 @@
 #include "capture/file_descriptor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define TRAVIK_SHA_NI 1
 #endif
@@ -121,9 +122,13 @@ __attribute__((target("sha,sse4.1"))) void BlocksShaNi(std::uint32_t* state,
 
 bool Sha256HardwareAvailable() {
 #ifdef TRAVIK_SHA_NI
-    static const bool available = __builtin_cpu_supports("sha") &&
-                                  __builtin_cpu_supports("sse4.1") &&
-                                  __builtin_cpu_supports("ssse3");
+    // The SHA extensions are bit 29 of EBX in leaf 7 (not every compiler's
+    // __builtin_cpu_supports knows them).
+    static const bool available = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        const bool sha = __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx >> 29) & 1u;
+        return sha && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
+    }();
     return available;
 #else
     return false;
