@@ -26,12 +26,21 @@ std::optional<std::string> Home() {
     return std::string(home);
 }
 
+// XDG_CONFIG_HOME, else $HOME/.config; nothing when neither is known.
+std::optional<std::string> ConfigHome() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && *configHome) {
+        return std::string(configHome);
+    }
+    if (auto home = Home()) {
+        return *home + "/.config";
+    }
+    return std::nullopt;
+}
+
 // XDG_DESKTOP_DIR="$HOME/Desktop" from user-dirs.dirs.
 std::optional<std::string> DesktopFromUserDirs(const std::string& home) {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const std::string file =
-        (configHome && *configHome ? std::string(configHome) : home + "/.config") +
-        "/user-dirs.dirs";
+    const std::string file = ConfigHome().value_or(home + "/.config") + "/user-dirs.dirs";
     std::ifstream in(file);
     std::string line;
     constexpr std::string_view kKey = "XDG_DESKTOP_DIR=";
@@ -76,16 +85,11 @@ std::optional<std::string> DesktopDirectory() {
 }
 
 std::optional<std::string> ApplicationProfilePath() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (configHome && *configHome) {
-        base = configHome;
-    } else if (auto home = Home()) {
-        base = *home + "/.config";
-    } else {
+    const auto base = ConfigHome();
+    if (!base) {
         return std::nullopt;
     }
-    return base + "/Video web server/profile.ini";
+    return *base + "/Video web server/profile.ini";
 }
 
 std::string UserFilesDirectory(const std::string& programDirectory) {
@@ -93,18 +97,13 @@ std::string UserFilesDirectory(const std::string& programDirectory) {
         return programDirectory;
     }
     // An installed copy: the program's folder belongs to the system.
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (configHome && *configHome) {
-        base = configHome;
-    } else if (auto home = Home()) {
-        base = *home + "/.config";
-    } else {
+    const auto base = ConfigHome();
+    if (!base) {
         return programDirectory;
     }
-    const std::string own = (std::filesystem::path(base) / "travik").lexically_normal().string();
+    const std::string own = (std::filesystem::path(*base) / "travik").lexically_normal().string();
     std::error_code error;
-    std::filesystem::create_directories(base, error);
+    std::filesystem::create_directories(*base, error);
     // Settings hold the last server and user name: the folder is the user's alone.
     if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
         return programDirectory;
