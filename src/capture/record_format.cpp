@@ -71,6 +71,19 @@ std::optional<FrameRecord> DecodeFrameRecord(ConstBytes in) {
     return r;
 }
 
+const char* RecordedQualityName(std::uint8_t quality) {
+    switch (quality) {
+        case 1:
+            return "high";
+        case 2:
+            return "middle";
+        case 3:
+            return "low";
+        default:
+            return "unknown";
+    }
+}
+
 std::optional<RecordedSize> RecordedSizeFor(std::uint8_t code) {
     switch (code) {
         case 1:

@@ -83,6 +83,9 @@ struct RecordedSize {
 };
 std::optional<RecordedSize> RecordedSizeFor(std::uint8_t resolutionCode);
 
+// "high", "middle" or "low" for a quality code; "unknown" for another.
+const char* RecordedQualityName(std::uint8_t quality);
+
 // The dotted server address packed with the first number in the most
 // significant byte; 0 when the text is not an address.
 std::uint32_t PackServerAddress(const std::string& dotted);

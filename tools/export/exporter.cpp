@@ -38,19 +38,6 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-const char* QualityName(std::uint8_t quality) {
-    switch (quality) {
-        case 1:
-            return "high";
-        case 2:
-            return "middle";
-        case 3:
-            return "low";
-        default:
-            return "unknown";
-    }
-}
-
 std::string ResolutionText(std::uint8_t code) {
     const auto size = capture::RecordedSizeFor(code);
     return size ? std::to_string(size->width) + "x" + std::to_string(size->height)
@@ -338,7 +325,7 @@ class Job {
         for (const ExportPicture& p : pictures_) {
             AddOnce(m.channels, static_cast<int>(p.record.channel));
             AddOnce(m.resolutions, ResolutionText(p.record.resolution));
-            AddOnce(m.qualities, std::string(QualityName(p.record.quality)));
+            AddOnce(m.qualities, std::string(capture::RecordedQualityName(p.record.quality)));
         }
         m.firstPicture = capture::FormatLocalTime(pictures_.front().record.time);
         m.lastPicture = capture::FormatLocalTime(pictures_.back().record.time);

@@ -87,19 +87,6 @@ std::optional<std::uint32_t> Number(const std::string& text) {
     return static_cast<std::uint32_t>(std::stoul(text));
 }
 
-const char* QualityName(std::uint8_t quality) {
-    switch (quality) {
-        case 1:
-            return "high";
-        case 2:
-            return "middle";
-        case 3:
-            return "low";
-        default:
-            return "unknown";
-    }
-}
-
 std::string ResolutionName(std::uint8_t code) {
     const auto size = capture::RecordedSizeFor(code);
     if (!size) {
@@ -184,7 +171,9 @@ int Info(const Options& o, std::ostream& out, std::ostream& err) {
         Json res = Tally(
             index, [](const auto& r) { return ResolutionName(r.resolution); }, resolutions);
         Json qua = Tally(
-            index, [](const auto& r) { return std::string(QualityName(r.quality)); }, qualities);
+            index,
+            [](const auto& r) { return std::string(capture::RecordedQualityName(r.quality)); },
+            qualities);
         Json cha = Tally(
             index, [](const auto& r) { return std::to_string(r.channel); }, channels);
         const auto gaps = capture::FindTimeGaps(index, o.gapMs);
