@@ -11,6 +11,17 @@
 #include "platform/clock.h"
 
 namespace travik::capture {
+namespace {
+
+FrameWrittenObserver g_frameWritten = nullptr;
+void* g_frameWrittenContext = nullptr;
+
+}  // namespace
+
+void SetFrameWrittenObserver(FrameWrittenObserver observer, void* context) {
+    g_frameWrittenContext = context;
+    g_frameWritten = observer;
+}
 
 RecordFileWriter::RecordFileWriter(std::string path, std::string serverAddress)
     : path_(std::move(path)), serverAddress_(std::move(serverAddress)) {}
@@ -131,6 +142,9 @@ bool RecordFileWriter::WriteFrame(ConstBytes picture, std::uint8_t resolution, s
     if (frames_ % kHeaderRewriteInterval == 0 && !RewriteHeader()) {
         Fail(errno);
         return false;
+    }
+    if (g_frameWritten != nullptr) {
+        g_frameWritten(g_frameWrittenContext, path_, record.index, picture);
     }
     return true;
 }

@@ -15,6 +15,14 @@
 
 namespace travik::capture {
 
+// Sees every picture a writer has reported written: its file, its number in
+// the file and its bytes (diagnostics; the fault soak checks afterwards that
+// each one is in its file). Any writer thread calls it; set it before the
+// first writer runs, or clear it with nullptr once none runs.
+using FrameWrittenObserver = void (*)(void* context, const std::string& path, std::uint32_t index,
+                                      ConstBytes picture);
+void SetFrameWrittenObserver(FrameWrittenObserver observer, void* context);
+
 class RecordFileWriter {
   public:
     // Remembers the path; nothing is opened. `serverAddress` is the dotted
