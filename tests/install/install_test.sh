@@ -20,6 +20,8 @@ for file in Travik TravikPlayer travikctl vsrtool CtrlFile.ini alarm.wav KorvexG
 done
 for command in travik travik-player travikctl vsrtool; do
     [ -x "$root/dest/usr/bin/$command" ] || fail "the command $command does not lead to a program"
+    gzip -t "$root/dest/usr/share/man/man1/$command.1.gz" 2>/dev/null ||
+        fail "no manual page for $command"
 done
 [ "$(readlink "$root/dest/usr/bin/travik")" = "../lib/travik/Travik" ] ||
     fail "travik is not a relative link into lib/travik"
