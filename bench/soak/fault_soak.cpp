@@ -14,6 +14,9 @@
 //   fault_soak [--faults N] [--seed S] [--keep]
 #include <dirent.h>
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,8 +119,13 @@ Levels Measure() {
     l.threads = CountEntries("/proc/self/task");
     l.fds = CountEntries("/proc/self/fd") - 1;  // the one reading the folder
     l.handles = platform::OpenHandleCount();
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own allocator; its quarantine makes the resident size grow.
+    l.heapBytes = __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 heap = ::mallinfo2();
     l.heapBytes = heap.uordblks + heap.hblkhd;
+#endif
     long pages = 0, resident = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
@@ -155,7 +163,8 @@ constexpr std::array<int, static_cast<int>(Fault::kCount)> kFaultWeights = {15, 
 struct Figures {
     std::array<int, static_cast<int>(Fault::kCount)> injected{};
     int alarmToggles = 0;
-    int reconnects = 0;
+    int loginAttempts = 0;
+    int reconnects = 0;  // login attempts after which pictures came again
     int unrecovered = 0;
     std::map<std::uint32_t, int> messages;
     std::uint64_t presented = 0;
@@ -185,8 +194,14 @@ class Soak {
 
     // Runs in the viewer window's event loop; false when the start failed.
     bool Run() {
-        window_.SetStatusObserver(
-            [this](const QString& line) { figures.reconnects += line == "Start login"; });
+        window_.SetStatusObserver([this](const QString& line) {
+            if (line == "Start login") {
+                EndLoginAttempt();
+                ++figures.loginAttempts;
+                loginAt_ = window_.picture()->presentedCount();
+                inLogin_ = true;
+            }
+        });
         AppKernelObject& k = *g_lpAppKernelObject;
         if (!PicturesFlow(25, 30'000)) {
             std::fprintf(stderr, "soak: no pictures after the login\n");
@@ -206,11 +221,12 @@ class Soak {
             return false;
         }
         recorder_.DropStreamsAfter(1);
-        if (!WaitUntil([this] { return figures.reconnects > 0; }, 30'000) ||
+        if (!WaitUntil([this] { return figures.loginAttempts > 0; }, 30'000) ||
             !PicturesFlow(25, kRecoveryLimitMs)) {
             std::fprintf(stderr, "soak: no re-login before the faults\n");
             return false;
         }
+        figures.loginAttempts = 0;
         figures.reconnects = 0;
         Pause(kSettleMs);
         before = Measure();
@@ -285,7 +301,18 @@ class Soak {
 
     bool PicturesFlow(std::uint64_t more, int limitMs) {
         const std::uint64_t target = window_.picture()->presentedCount() + more;
-        return WaitUntil([&] { return window_.picture()->presentedCount() >= target; }, limitMs);
+        const bool flowing =
+            WaitUntil([&] { return window_.picture()->presentedCount() >= target; }, limitMs);
+        EndLoginAttempt();
+        return flowing;
+    }
+
+    // A login attempt that pictures followed was a reconnect.
+    void EndLoginAttempt() {
+        if (inLogin_ && window_.picture()->presentedCount() > loginAt_) {
+            ++figures.reconnects;
+        }
+        inLogin_ = false;
     }
 
     bool AlarmRecordingOnceAround() {
@@ -364,6 +391,8 @@ class Soak {
     int faults_;
     std::mt19937 random_;
     bool alarm_ = false;
+    bool inLogin_ = false;
+    std::uint64_t loginAt_ = 0;
 };
 
 struct FileCheck {
@@ -568,8 +597,8 @@ int main(int argc, char** argv) {
         std::printf("%s %s %d", i == 0 ? " (" : ",", kFaultNames[i], f.injected[i]);
     }
     std::printf("), alarm switched %d times\n", f.alarmToggles);
-    std::printf("reconnects: %d; not recovered within %d s: %d\n", f.reconnects,
-                kRecoveryLimitMs / 1000, f.unrecovered);
+    std::printf("reconnects: %d (login attempts %d); not recovered within %d s: %d\n", f.reconnects,
+                f.loginAttempts, kRecoveryLimitMs / 1000, f.unrecovered);
     std::printf("messages shown:");
     for (const auto& [number, count] : f.messages) {
         std::printf(" %u x%d", number, count);
