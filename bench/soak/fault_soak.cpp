@@ -13,7 +13,12 @@
 //
 //   fault_soak [--faults N] [--seed S] [--keep]
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/allocator_interface.h>
 #endif
@@ -28,6 +33,7 @@
 #include <QThread>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +53,6 @@
 #include "core/app_kernel_object.h"
 #include "dialogs/login_dialog.h"
 #include "platform/sync.h"
-#include "recorder_sim.h"
 #include "ui/app_style.h"
 #include "ui/pallad_dlg.h"
 #include "ui/picture_view.h"
@@ -58,14 +63,17 @@
 namespace travik {
 namespace {
 
-using std::chrono::milliseconds;
-
 constexpr char kPassword[] = "soak-pass";
 constexpr int kRecoveryLimitMs = 90'000;  // a refused re-login waits 11 s a pass
-constexpr int kSettleMs = 3'000;
+// Long enough after a re-login for the life-time thread, which the pipeline
+// restarts, to have ended its first wait (10 s) and, unlimited, ended.
+constexpr int kSettleMs = 12'000;
 
 // ---- what the record writers reported written ----
 
+// Kept in a file rather than in memory, so that the soak's own bookkeeping
+// does not show in the heap it measures: one line per picture, "index size
+// hash path", written with one write() from a buffer on the stack.
 class WriteJournal {
   public:
     struct Entry {
@@ -73,22 +81,173 @@ class WriteJournal {
         std::size_t size;
         std::size_t hash;
     };
+    explicit WriteJournal(std::string path)
+        : path_(std::move(path)),
+          fd_(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600)) {}
+    ~WriteJournal() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    bool ok() const { return fd_ >= 0 && !failed_; }
+
     static void Observe(void* self, const std::string& path, std::uint32_t index,
                         ConstBytes picture) {
         auto& journal = *static_cast<WriteJournal*>(self);
         const std::string_view bytes(reinterpret_cast<const char*>(picture.data()), picture.size());
-        std::lock_guard guard(journal.lock_);
-        journal.files_[path].push_back(
-            {index, picture.size(), std::hash<std::string_view>()(bytes)});
+        char line[PATH_MAX + 64];
+        const int n = std::snprintf(line, sizeof line, "%u %zu %zu %s\n", index, picture.size(),
+                                    std::hash<std::string_view>()(bytes), path.c_str());
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof line ||
+            ::write(journal.fd_, line, static_cast<std::size_t>(n)) != n) {
+            journal.failed_ = true;
+        }
     }
+
     std::map<std::string, std::vector<Entry>> Files() const {
-        std::lock_guard guard(lock_);
-        return files_;
+        std::map<std::string, std::vector<Entry>> files;
+        std::ifstream in(path_);
+        Entry e{};
+        std::string file;
+        while (in >> e.index >> e.size >> e.hash && std::getline(in >> std::ws, file)) {
+            files[file].push_back(e);
+        }
+        return files;
     }
 
   private:
-    mutable std::mutex lock_;
-    std::map<std::string, std::vector<Entry>> files_;
+    std::string path_;
+    int fd_;
+    std::atomic<bool> failed_{false};
+};
+
+// ---- recorder-sim, a process of its own ----
+
+// The simulated recorder runs beside the client, as a recorder would, so that
+// the levels measured here are the client's alone. Faults go to it as
+// control commands on its standard input.
+class SimProcess {
+  public:
+    ~SimProcess() { Stop(); }
+
+    bool Start(const std::string& program, const std::string& passwordFile) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+            return false;
+        }
+        const std::vector<std::string> args = {
+            program,
+            "--user",
+            "admin",
+            "--password-file",
+            passwordFile,
+            "--port",
+            "0",
+            "--no-discovery",
+            "--device-type",
+            "0x84",  // its alarms start recordings
+            "--standard",
+            "N",
+            "--fps",
+            "25",
+            "--cycle",
+            "16",  // encoded once: the cores stay with the client
+            "--reboot-silence",
+            "500"};
+        std::vector<char*> argv;  // made before the fork: the child only execs
+        for (const auto& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+        if (pid_ < 0) {
+            return false;
+        }
+        // "recorder-sim: serving on 127.0.0.1 port N"
+        std::string text;
+        char buffer[256];
+        for (int waited = 0; waited < 200 && text.find('\n') == std::string::npos; ++waited) {
+            pollfd p{output_, POLLIN, 0};
+            if (::poll(&p, 1, 100) == 1) {
+                const ssize_t n = ::read(output_, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break;
+                }
+                text.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        const auto at = text.find(" port ");
+        port_ = at == std::string::npos
+                    ? 0
+                    : static_cast<std::uint16_t>(std::strtoul(text.c_str() + at + 6, nullptr, 10));
+        ::fcntl(output_, F_SETFL, O_NONBLOCK);
+        return port_ != 0;
+    }
+
+    // Ends it with "quit", else by its PID.
+    void Stop() {
+        if (pid_ <= 0) {
+            return;
+        }
+        Command("quit");
+        int status = 0;
+        for (int waited = 0; waited < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
+            ::usleep(50'000);
+        }
+        if (::waitpid(pid_, &status, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        ::close(input_);
+        ::close(output_);
+        pid_ = -1;
+    }
+
+    std::uint16_t commandPort() const { return port_; }
+
+    void SetAlarm(bool on) { Command(on ? "alarm on" : "alarm off"); }
+    void DropStreamsAfter(int frames) { Command("drop " + std::to_string(frames)); }
+    void StallStreams(int ms) { Command("stall " + std::to_string(ms)); }
+    void SetGarbage(int bytes) { Command("garbage " + std::to_string(bytes)); }
+    void SetWriteSplit(int low, int high) {
+        Command("split " + std::to_string(low) + " " + std::to_string(high));
+    }
+    void SetDribble(int bytes, int ms) {
+        Command("dribble " + std::to_string(bytes) + " " + std::to_string(ms));
+    }
+    void RefuseLogins(int count, const char* status) {
+        Command("refuse-login " + std::to_string(count) + " " + status);
+    }
+    void RefuseCommands(int count) { Command("refuse " + std::to_string(count)); }
+    void Reboot() { Command("reboot"); }
+    void ClearFaults() { Command("clear"); }
+
+  private:
+    void Command(const std::string& command) {
+        // Its answers are not needed: drained so that its pipe never fills.
+        char buffer[4096];
+        while (::read(output_, buffer, sizeof buffer) > 0) {
+        }
+        const std::string line = command + "\n";
+        if (::write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            std::fprintf(stderr, "soak: recorder-sim did not take \"%s\"\n", command.c_str());
+        }
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::uint16_t port_ = 0;
 };
 
 // ---- resource levels of this process ----
@@ -189,7 +348,7 @@ void Pause(int ms) {
 
 class Soak {
   public:
-    Soak(sim::Recorder& recorder, ui::CPalladDlg& window, int faults, unsigned seed)
+    Soak(SimProcess& recorder, ui::CPalladDlg& window, int faults, unsigned seed)
         : recorder_(recorder), window_(window), faults_(faults), random_(seed) {}
 
     // Runs in the viewer window's event loop; false when the start failed.
@@ -332,38 +491,37 @@ class Soak {
     void Inject(Fault fault) {
         switch (fault) {
             case Fault::kDrop:
-                recorder_.DropStreamsAfter(static_cast<std::uint32_t>(Between(1, 40)));
+                recorder_.DropStreamsAfter(Between(1, 40));
                 break;
             case Fault::kStall:
-                recorder_.StallStreams(milliseconds(Between(100, 3'000)));
+                recorder_.StallStreams(Between(100, 3'000));
                 Pause(Between(100, 1'000));
                 break;
             case Fault::kLongStall:
-                recorder_.StallStreams(milliseconds(12'000));
+                recorder_.StallStreams(12'000);
                 Pause(12'500);
                 break;
             case Fault::kGarbage:
-                recorder_.SetGarbage(static_cast<std::size_t>(Between(1, 9'000)));
+                recorder_.SetGarbage(Between(1, 9'000));
                 Pause(Between(100, 1'000));
                 recorder_.SetGarbage(0);
                 break;
             case Fault::kSplit: {
-                const auto low = static_cast<std::size_t>(Between(1, 200));
-                recorder_.SetWriteSplit({low, low + static_cast<std::size_t>(Between(0, 3'000))});
+                const int low = Between(1, 200);
+                recorder_.SetWriteSplit(low, low + Between(0, 3'000));
                 Pause(Between(100, 1'000));
-                recorder_.SetWriteSplit({});
+                recorder_.SetWriteSplit(0, 0);
                 break;
             }
             case Fault::kDribble:
-                recorder_.SetDribble(
-                    {static_cast<std::size_t>(Between(64, 2'048)), milliseconds(Between(0, 3))});
+                recorder_.SetDribble(Between(64, 2'048), Between(0, 3));
                 Pause(Between(100, 1'000));
-                recorder_.SetDribble({});
+                recorder_.SetDribble(0, 0);
                 break;
             case Fault::kRefusal:
                 if (Chance(0.5)) {
-                    recorder_.RefuseLogins(
-                        1, Chance(0.5) ? sim::kStatusLoginFailed : sim::kStatusTooManyUsers);
+                    // Wrong password or too many users.
+                    recorder_.RefuseLogins(1, Chance(0.5) ? "0xFFFC" : "0xFFFD");
                 } else {
                     recorder_.RefuseCommands(1);
                 }
@@ -386,7 +544,7 @@ class Soak {
         }
     }
 
-    sim::Recorder& recorder_;
+    SimProcess& recorder_;
     ui::CPalladDlg& window_;
     int faults_;
     std::mt19937 random_;
@@ -525,18 +683,14 @@ int main(int argc, char** argv) {
     ::setenv("HOME", (dir + "home").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir + "home/.config").c_str(), 1);
 
-    sim::Options o;
-    o.commandPort = 0;
-    o.discovery = false;
-    o.accounts = {{"admin", kPassword, 0}};
-    o.deviceType = kDeviceTypeMpeg2Dvr;  // its alarms start recordings
-    o.videoStandard = 'N';
-    o.framesPerSecond = 25;
-    o.cycleLength = 16;  // encoded once: the cores stay with the client
-    o.rebootSilence = std::chrono::milliseconds(500);
-    sim::Recorder recorder(o);
-    if (!recorder.Start()) {
-        std::fprintf(stderr, "fault_soak: the simulated recorder did not start\n");
+    const std::string passwordFile = dir + "password";
+    {
+        std::ofstream password(passwordFile);
+        password << kPassword << "\n";
+    }
+    SimProcess recorder;
+    if (!recorder.Start(bin + "recorder-sim", passwordFile)) {
+        std::fprintf(stderr, "fault_soak: recorder-sim did not start\n");
         return 1;
     }
     {
@@ -546,7 +700,11 @@ int main(int argc, char** argv) {
                  << "Record Path=" << records << "\n";
     }
 
-    WriteJournal journal;
+    WriteJournal journal(dir + "written.journal");
+    if (!journal.ok()) {
+        std::perror("fault_soak: journal");
+        return 1;
+    }
     capture::SetFrameWrittenObserver(&WriteJournal::Observe, &journal);
 
     std::printf("fault soak: %d faults, seed %u, folder %s\n", faults, seed, dir.c_str());
@@ -628,8 +786,9 @@ int main(int argc, char** argv) {
                                soak->after.fds == soak->before.fds &&
                                soak->after.handles == soak->before.handles &&
                                soak->after.heapBytes <= soak->before.heapBytes + kHeapSlack;
-    const bool ok = files.lost == 0 && files.verified == files.files && files.reported > 0 &&
-                    soak->liveAtEnd && !soak->manualLost && f.unrecovered == 0 && resourcesBack;
+    const bool ok = journal.ok() && files.lost == 0 && files.verified == files.files &&
+                    files.reported > 0 && soak->liveAtEnd && !soak->manualLost &&
+                    f.unrecovered == 0 && resourcesBack;
     std::printf("result: %s\n", ok ? "PASS" : "FAIL");
     if (!keep) {
         std::filesystem::remove_all(dir, error);
