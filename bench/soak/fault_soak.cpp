@@ -18,11 +18,8 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -59,6 +56,11 @@
 #include "ui/viewer_program.h"
 #include "ui/vtx_button.h"
 #include "vsrtool.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count (its header is not installed with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace travik {
 namespace {
