@@ -1,5 +1,5 @@
 // The fault soak: the whole desktop program (start-up, login dialog, viewer
-// window, workers, capture side) against an in-process recorder-sim that
+// window, workers, capture side) against recorder-sim, run beside it, that
 // injects a long sequence of faults while a manual recording and, every now
 // and then, an alarm recording run. Afterwards:
 //   - every record file passes `vsrtool verify`;
@@ -18,7 +18,6 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -39,7 +39,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -685,6 +684,8 @@ int main(int argc, char** argv) {
     ::setenv("HOME", (dir + "home").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir + "home/.config").c_str(), 1);
 
+    // A simulator that died must not take the soak with it on the next command.
+    ::signal(SIGPIPE, SIG_IGN);
     const std::string passwordFile = dir + "password";
     {
         std::ofstream password(passwordFile);
