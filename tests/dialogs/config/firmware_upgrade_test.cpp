@@ -118,7 +118,7 @@ TEST_F(FirmwareTest, ACancelledUploadSendsTheCancelChunk) {
     EXPECT_FALSE(page->uploading());
     EXPECT_EQ(button->text(), "Upgrade Firmware");
     EXPECT_EQ(progress->value(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return recorder->firmware().cancelled; }));
+    ASSERT_TRUE(WaitUntil([&] { return CancelReached(*recorder); }));
     EXPECT_FALSE(recorder->firmware().complete);
     // Reports still on their way from the upload change nothing any more.
     QTest::qWait(50);

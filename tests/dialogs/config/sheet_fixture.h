@@ -21,6 +21,18 @@
 
 namespace travik::dialogs::config {
 
+// Whether a cancel chunk of a firmware upload reached the recorder. (Its
+// firmware state alone can't tell: a chunk the upload had in flight when it
+// was stopped may arrive after the cancel and begin a transfer of its own.)
+inline bool CancelReached(const sim::Recorder& recorder) {
+    for (const std::string& line : recorder.log()) {
+        if (line.find("firmware upload cancelled") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class SheetTest : public test::UiKernelTest {
   protected:
     static sim::Options RecorderOptions(std::uint8_t deviceType = '2') {

@@ -141,8 +141,14 @@ TEST_P(SheetOnScreen, SmallDialogsAndUpgradeInProgress) {
     ASSERT_TRUE(WaitUntil([&] { return progress->value() >= 5; }, 20000));
     Shot(sheet, "upgrade_in_progress");
     EXPECT_EQ(CutOrOutside(sheet.Page(P::ToolBox)), "");
-    QTest::mouseClick(upgrade, Qt::LeftButton);  // cancel
-    EXPECT_TRUE(WaitUntil([&] { return recorder->firmware().cancelled; }));
+    // Cancelled to end it, unless it finished while the screenshot was taken
+    // (a press would start another). The cancel itself is checked in
+    // firmware_upgrade_test.cpp.
+    if (static_cast<ToolBoxPropertyPage*>(sheet.Page(P::ToolBox))->uploading()) {
+        QTest::mouseClick(upgrade, Qt::LeftButton);
+    }
+    EXPECT_TRUE(
+        WaitUntil([&] { return CancelReached(*recorder) || recorder->firmware().complete; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SheetOnScreen,
