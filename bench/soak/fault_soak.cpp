@@ -72,6 +72,13 @@ constexpr int kSettleMs = 12'000;
 
 // ---- what the record writers reported written ----
 
+// What the journal keeps of a picture's bytes, and what a file's picture is
+// compared with afterwards.
+std::size_t PictureHash(const std::uint8_t* data, std::size_t size) {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
 // Kept in a file rather than in memory, so that the soak's own bookkeeping
 // does not show in the heap it measures: one line per picture, "index size
 // hash path", written with one write() from a buffer on the stack.
@@ -95,10 +102,9 @@ class WriteJournal {
     static void Observe(void* self, const std::string& path, std::uint32_t index,
                         ConstBytes picture) {
         auto& journal = *static_cast<WriteJournal*>(self);
-        const std::string_view bytes(reinterpret_cast<const char*>(picture.data()), picture.size());
         char line[PATH_MAX + 64];
         const int n = std::snprintf(line, sizeof line, "%u %zu %zu %s\n", index, picture.size(),
-                                    std::hash<std::string_view>()(bytes), path.c_str());
+                                    PictureHash(picture.data(), picture.size()), path.c_str());
         if (n <= 0 || static_cast<std::size_t>(n) >= sizeof line ||
             ::write(journal.fd_, line, static_cast<std::size_t>(n)) != n) {
             journal.failed_ = true;
@@ -594,10 +600,9 @@ FileCheck CheckFiles(const std::string& folder, const WriteJournal& journal) {
         }
         std::vector<std::uint8_t> picture;
         for (const auto& e : entries) {
-            const bool same =
-                opened && file.ReadPicture(e.index, picture) && picture.size() == e.size &&
-                std::hash<std::string_view>()(std::string_view(
-                    reinterpret_cast<const char*>(picture.data()), picture.size())) == e.hash;
+            const bool same = opened && file.ReadPicture(e.index, picture) &&
+                              picture.size() == e.size &&
+                              PictureHash(picture.data(), picture.size()) == e.hash;
             if (!same) {
                 ++check.lost;
                 if (check.problems.size() < 20) {
