@@ -1,5 +1,6 @@
 // Record files: the player opening a 6,000-picture file and showing its
-// first picture, seeking to any picture, and vsrtool's verify against
+// first picture, seeking to any picture, moving on to the folder's next file
+// while the one on show is still being indexed, and vsrtool's verify against
 // reading the file alone. "Cold" runs first drop the file from the page
 // cache (posix_fadvise), so the disk is read again; "warm" runs find it in
 // memory.
@@ -7,14 +8,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/record_verify.h"
 #include "capture/record_writer.h"
 #include "model/player_session.h"
+#include "model/record_folder.h"
 #include "video/picture.h"
 
 namespace {
@@ -192,5 +198,77 @@ void BM_ReadFileAlone(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileBytes(file));
 }
 BENCHMARK(BM_ReadFileAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Two copies of the sample in a folder of their own (copies, not links, so
+// that reading one does not bring the other into the page cache).
+const std::pair<std::string, std::string>& NeighbourFiles() {
+    static const std::pair<std::string, std::string> files = [] {
+        const std::string folder = "/tmp/travik-record-bench-" + std::to_string(::getpid()) + "-d";
+        std::filesystem::create_directories(folder);
+        const std::string a = folder + "/261213T040000.vsr";
+        const std::string b = folder + "/261213T050000.vsr";
+        std::filesystem::copy_file(SampleFile(), a);
+        std::filesystem::copy_file(SampleFile(), b);
+        std::atexit([] {
+            std::filesystem::remove_all(
+                std::filesystem::path(NeighbourFiles().first).parent_path());
+        });
+        return std::make_pair(a, b);
+    }();
+    return files;
+}
+
+// Page Down while the file on show is still being indexed, on a cold cache,
+// to the next file's first picture decoded: what the player's window does,
+// without the window. Arg 0: the indexer is asked to stop and left to end on
+// its own; arg 1: it is waited for first, as the player did before.
+void BM_PlayerNextFileWhileIndexing(benchmark::State& state) {
+    const auto& [first, second] = NeighbourFiles();
+    const bool waitForIndexer = state.range(0) != 0;
+    state.SetLabel(waitForIndexer ? "cold, waits for the indexer" : "cold, stops the indexer");
+    for (auto _ : state) {
+        DropFromCache(first);
+        DropFromCache(second);
+        player::PlayerSession session;
+        if (!session.BeginOpen(first).opened) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        std::atomic<std::size_t> seen{0};
+        std::jthread indexer([&seen, job = session.IndexJob([&seen](int fd, std::stop_token stop) {
+            return capture::IndexRecordFd(
+                fd, [&seen](std::size_t i, auto&, auto) { seen = i + 1; }, std::move(stop));
+        })](std::stop_token stop) { benchmark::DoNotOptimize(job(stop)); });
+        // Well into the file, as a user who presses Page Down at once.
+        while (seen < 200) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (waitForIndexer) {
+            indexer.join();
+        } else {
+            indexer.request_stop();
+        }
+        const auto next = player::NeighbourFile(first, 1);
+        capture::RecordFile file;
+        capture::IndexResult opened;
+        std::thread opener([&] { opened = file.OpenFirst(*next); });  // the window's worker
+        opener.join();
+        const bool shown =
+            session.Adopt(std::move(file), opened).opened && session.Current() != nullptr;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (!shown || *next != second) {
+            state.SkipWithError("the next file did not show");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PlayerNextFileWhileIndexing)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 }  // namespace

@@ -17,13 +17,13 @@ constexpr std::size_t kSearchChunk = 64 * 1024;
 
 class Scanner {
   public:
-    Scanner(int fd, RecordIndex& index, const FrameVisitor& visit)
-        : reader_(fd, index.fileSize), index_(index), visit_(visit) {}
+    Scanner(int fd, RecordIndex& index, const FrameVisitor& visit, std::stop_token stop)
+        : reader_(fd, index.fileSize), index_(index), visit_(visit), stop_(std::move(stop)) {}
 
     void Run() {
         const std::uint64_t size = index_.fileSize;
         std::uint64_t at = kRecordHeaderSize;
-        while (at < size) {
+        while (at < size && !stop_.stop_requested()) {
             if (size - at < kFrameRecordSize) {
                 index_.cutTailBytes = size - at;  // a record begun and not finished
                 return;
@@ -91,7 +91,7 @@ class Scanner {
         PutU32LE(marker, 0, kFrameMarker);
         std::vector<std::uint8_t> chunk(kSearchChunk);
         std::uint64_t pos = from + 12;  // where a marker would sit
-        while (pos + marker.size() <= index_.fileSize) {
+        while (pos + marker.size() <= index_.fileSize && !stop_.stop_requested()) {
             const std::size_t n = static_cast<std::size_t>(
                 std::min<std::uint64_t>(kSearchChunk, index_.fileSize - pos));
             const auto bytes = reader_.Get(pos, n);
@@ -120,6 +120,7 @@ class Scanner {
     WindowReader reader_;
     RecordIndex& index_;
     const FrameVisitor& visit_;
+    std::stop_token stop_;
 };
 
 }  // namespace
@@ -143,7 +144,7 @@ bool RecordIndex::HeaderAgrees() const {
     return frames.empty() || header.lastSeconds == frames.back().record.tickMs / 1000;
 }
 
-IndexResult IndexRecordFd(int fd, const FrameVisitor& visit) {
+IndexResult IndexRecordFd(int fd, const FrameVisitor& visit, std::stop_token stop) {
     IndexResult result;
     const std::int64_t size = FileSize(fd);
     if (size < 0) {
@@ -166,7 +167,7 @@ IndexResult IndexRecordFd(int fd, const FrameVisitor& visit) {
         return result;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    Scanner(fd, result.index, visit).Run();
+    Scanner(fd, result.index, visit, std::move(stop)).Run();
     return result;
 }
 
@@ -189,7 +190,7 @@ IndexResult RecordFile::Open(const std::string& path) {
     return result;
 }
 
-IndexResult RecordFile::OpenFirst(const std::string& path) {
+IndexResult RecordFile::OpenFirst(const std::string& path, std::stop_token stop) {
     path_ = path;
     index_ = RecordIndex{};
     fd_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -218,7 +219,7 @@ IndexResult RecordFile::OpenFirst(const std::string& path) {
             return result;
         }
     }
-    result = IndexRecordFd(fd_.get());
+    result = IndexRecordFd(fd_.get(), {}, std::move(stop));
     if (result.ok()) {
         index_ = result.index;
     } else {

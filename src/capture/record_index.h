@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,10 @@ struct IndexResult {
 using FrameVisitor =
     std::function<void(std::size_t position, const IndexedFrame& frame, ConstBytes picture)>;
 
-// Indexes the file in one sequential pass.
-IndexResult IndexRecordFd(int fd, const FrameVisitor& visit = {});
+// Indexes the file in one sequential pass. A stop request ends the pass
+// between frames; the result then holds what was found so far, and only the
+// one who asked for the stop knows that it is incomplete.
+IndexResult IndexRecordFd(int fd, const FrameVisitor& visit = {}, std::stop_token stop = {});
 
 // An open record file with its index, for reading pictures.
 class RecordFile {
@@ -75,8 +78,9 @@ class RecordFile {
     // Opens `path` and reads only its header and its first picture's records,
     // so that the first picture can show before a long file is indexed: the
     // index then holds that one picture (AdoptIndex brings the rest). A file
-    // whose first picture is not intact is indexed whole at once.
-    IndexResult OpenFirst(const std::string& path);
+    // whose first picture is not intact is indexed whole at once (`stop`
+    // ends that early, as for IndexRecordFd).
+    IndexResult OpenFirst(const std::string& path, std::stop_token stop = {});
     // A descriptor of its own on the open file, for indexing it on another
     // thread while pictures are read here.
     FileDescriptor Duplicate() const;

@@ -200,8 +200,8 @@ TEST(PlayerExport, TheWindowOffersExportOnceAFileIsRead) {
     auto* button = window.findChild<QToolButton*>("export");
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
-    ASSERT_TRUE(window.OpenFile(QString::fromStdString(dir.File("a.vsr"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session().Indexed(); }, 5000));
+    window.OpenFile(QString::fromStdString(dir.File("a.vsr")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Reading(); }, 5000));
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->text(), "Export…");
 }

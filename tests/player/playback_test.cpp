@@ -121,5 +121,73 @@ TEST(Playback, StepsAndSeeksPauseOrMoveWithinTheFile) {
     EXPECT_EQ(empty.Update(100), 0u);
 }
 
+// Pausing holds the picture and the part of its time already shown: short
+// pause/play cycles move on at the recorded pace, forwards and backwards.
+TEST(Playback, PauseHoldsThePictureAndPlayGoesOnFromThere) {
+    for (const bool backwards : {false, true}) {
+        Playback p;
+        p.Load(Even(25, 40));  // 25 pictures a second
+        if (backwards) {
+            p.Seek(24, 0);
+            p.SetBackwards(true, 0);
+        }
+        std::int64_t now = 1000;
+        for (int cycle = 0; cycle < 8; ++cycle) {
+            p.Play(now);
+            now += 30;
+            p.Pause(now);
+            const std::size_t held = p.Frame();
+            now += 500;  // paused for a while: nothing moves
+            EXPECT_EQ(p.Update(now), held);
+        }
+        // 8 × 30 ms played: 240 ms, the seventh picture from the start.
+        EXPECT_EQ(p.Frame(), backwards ? 24u - 6u : 6u) << backwards;
+        EXPECT_FALSE(p.Playing());
+    }
+}
+
+// Two pictures stamped with the same tick: each is on show in turn, in both
+// directions, and the time up to the next picture is shared.
+TEST(PlayTimeline, PicturesWithEqualTicksAreEachShown) {
+    const struct {
+        std::vector<std::uint32_t> ticks;
+        std::vector<std::int64_t> playMs;
+    } cases[] = {
+        {{1000, 1040, 1040, 1080}, {0, 40, 60, 80}},
+        {{1000, 1000, 1000, 1000, 1040}, {0, 10, 20, 30, 40}},
+        // Fewer milliseconds than pictures: one each, the rest moves on.
+        {{1000, 1001, 1001, 1001, 1002, 1042}, {0, 1, 2, 3, 4, 44}},
+        // Equal at the end: the usual step of an unknown pace.
+        {{1000, 1040, 1040}, {0, 40, 80}},
+        // After a long pause the pictures do not share the whole second.
+        {{1000, 1000, 9000}, {0, 40, 1000}},
+    };
+    for (const auto& c : cases) {
+        const PlayTimeline t(c.ticks);
+        ASSERT_EQ(t.size(), c.playMs.size());
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            EXPECT_EQ(t.At(i), c.playMs[i]) << c.ticks.size() << " " << i;
+        }
+    }
+    for (const bool backwards : {false, true}) {
+        Playback p;
+        p.Load(PlayTimeline({5000, 5040, 5040, 5080, 5120}));
+        if (backwards) {
+            p.Seek(4, 0);
+            p.SetBackwards(true, 0);
+        }
+        p.Play(0);
+        std::vector<std::size_t> shown{p.Frame()};
+        for (std::int64_t now = 1; now <= 200 && p.Playing(); ++now) {
+            if (p.Update(now) != shown.back()) {
+                shown.push_back(p.Frame());
+            }
+        }
+        const std::vector<std::size_t> every = backwards ? std::vector<std::size_t>{4, 3, 2, 1, 0}
+                                                         : std::vector<std::size_t>{0, 1, 2, 3, 4};
+        EXPECT_EQ(shown, every) << backwards;
+    }
+}
+
 }  // namespace
 }  // namespace travik::player

@@ -68,7 +68,7 @@ TEST(PlayerSession, TheFirstPictureComesBeforeTheIndex) {
     EXPECT_EQ(session.playback().FrameCount(), 1u);
     ASSERT_NE(session.Current(), nullptr);
     const auto job = session.IndexJob();
-    const OpenReport whole = session.FinishOpen(job());
+    const OpenReport whole = session.FinishOpen(job({}));
     EXPECT_TRUE(whole.opened);
     EXPECT_TRUE(session.Indexed());
     EXPECT_EQ(session.playback().FrameCount(), 25u);
@@ -76,6 +76,41 @@ TEST(PlayerSession, TheFirstPictureComesBeforeTheIndex) {
     ASSERT_TRUE(WriteSample(dir.File("one.vsr"), Sample{1}));
     EXPECT_TRUE(session.BeginOpen(dir.File("one.vsr")).opened);
     EXPECT_TRUE(session.Indexed());
+}
+
+// The player's indexer ends between two frames once asked to, whether the
+// frames are intact or it is searching past damage.
+TEST(PlayerSession, IndexingStopsBetweenFramesWhenAsked) {
+    test::TempDir dir;
+    ASSERT_TRUE(WriteSample(dir.File("a.vsr"), Sample{}));
+    PlayerSession session;
+    ASSERT_TRUE(session.BeginOpen(dir.File("a.vsr")).opened);
+    std::stop_source source;
+    const auto job = session.IndexJob([&](int fd, std::stop_token stop) {
+        return capture::IndexRecordFd(
+            fd,
+            [&](std::size_t i, const capture::IndexedFrame&, ConstBytes) {
+                if (i == 2) {
+                    source.request_stop();
+                }
+            },
+            std::move(stop));
+    });
+    EXPECT_EQ(job(source.get_token()).index.frames.size(), 3u);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_TRUE(session.IndexJob()(stopped.get_token()).index.frames.empty());
+
+    // A damaged first picture: OpenFirst reads on to the next intact frame,
+    // unless stopped.
+    std::string bytes = test::ReadFile(dir.File("a.vsr"));
+    capture::RecordFile whole;
+    ASSERT_TRUE(whole.Open(dir.File("a.vsr")).ok());
+    bytes[whole.index().frames.front().End() - 1] ^= 0x5A;
+    test::WriteFile(dir.File("damaged.vsr"), bytes);
+    capture::RecordFile first;
+    EXPECT_EQ(first.OpenFirst(dir.File("damaged.vsr")).index.frames.size(), 24u);
+    EXPECT_TRUE(first.OpenFirst(dir.File("damaged.vsr"), stopped.get_token()).index.frames.empty());
 }
 
 TEST(PlayerSession, WhatCanNotBePlayedIsRefusedWithAReason) {
@@ -134,6 +169,31 @@ TEST(PlayerSession, DamagedBytesNeverCrashThePlayer) {
             session.Current();  // may not decode; must not crash
         }
     }
+}
+
+// The shown size comes from the decoded picture: fields have their lines
+// doubled, whatever resolution code the record carries.
+TEST(PlayerSession, ThePictureShapeComesFromThePictureNotItsCode) {
+    const struct {
+        int width, height, shownWidth, shownHeight;
+    } shapes[] = {{704, 288, 704, 576}, {704, 240, 704, 480},  {640, 240, 640, 480},
+                  {352, 288, 352, 288}, {352, 240, 352, 240},  {320, 240, 320, 240},
+                  {640, 480, 640, 480}, {1280, 720, 1280, 720}};
+    for (const auto& s : shapes) {
+        const ShownShape shape = ShapeOf(s.width, s.height);
+        EXPECT_EQ(shape.width, s.shownWidth) << s.width << "x" << s.height;
+        EXPECT_EQ(shape.height, s.shownHeight) << s.width << "x" << s.height;
+        EXPECT_EQ(shape.doubled, s.shownHeight != s.height);
+    }
+    test::TempDir dir;
+    Sample s{3, 704, 288, 2};  // the code says 320x240
+    ASSERT_TRUE(WriteSample(dir.File("coded.vsr"), s));
+    PlayerSession session;
+    ASSERT_TRUE(session.Open(dir.File("coded.vsr")).opened);
+    const ShownPicture* shown = session.Current();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width, 704);
+    EXPECT_EQ(shown->height, 576);
 }
 
 TEST(RecordFolder, FilesInTimeOrderAndTheirNeighbours) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "widgets/player_style.h"
 
@@ -12,6 +14,11 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     travik::player::ApplyPlayerStyle(app);
+    // The window's remembered size goes to a folder of the run's own.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QApplication::setOrganizationName("Travik");
+    QApplication::setApplicationName("TravikPlayer");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,12 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -49,12 +58,14 @@ class PlayerWindowTest : public ::testing::Test {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    // Opens a file and waits until it is indexed.
+    // Opens a file and waits until it is read.
     bool Open(const std::string& name) {
-        return window.OpenFile(QString::fromStdString(dir.File(name))) && Indexed();
+        window.OpenFile(QString::fromStdString(dir.File(name)));
+        return Indexed();
     }
     bool Indexed() {
-        return QTest::qWaitFor([&] { return window.session().Indexed(); }, 5000);
+        return QTest::qWaitFor([&] { return !window.Reading(); }, 5000) &&
+               window.session().Indexed();
     }
 
     test::TempDir dir;
@@ -63,10 +74,7 @@ class PlayerWindowTest : public ::testing::Test {
 
 TEST_F(PlayerWindowTest, ShowsTheFirstPictureAndWhatTheFileHolds) {
     Shot(window, "player-empty");
-    // The first picture is there as soon as the file opens; the index follows.
-    ASSERT_TRUE(window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr"))));
-    EXPECT_FALSE(window.view()->picture().isNull());
-    ASSERT_TRUE(Indexed());
+    ASSERT_TRUE(Open("261213T040506.vsr"));
     const QImage& picture = window.view()->picture();
     EXPECT_EQ(picture.size(), QSize(704, 576));
     EXPECT_EQ(window.detailsText(),
@@ -129,6 +137,7 @@ TEST_F(PlayerWindowTest, ADroppedFileOpensAndNeighboursFollowInTimeOrder) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.File("261213T040506.vsr")))});
     EXPECT_TRUE(window.view()->TakeDrop(mime));
+    EXPECT_TRUE(window.Reading());
     ASSERT_TRUE(Indexed());
     EXPECT_EQ(window.session().playback().FrameCount(), 50u);
     window.OpenNeighbour(1);
@@ -153,7 +162,8 @@ TEST_F(PlayerWindowTest, DamagedFilesPlayWithAWarningAndForeignOnesAreRefused) {
     Shot(window, "player-damaged");
 
     test::WriteFile(dir.File("other.vsr"), "RIFF and nothing else, certainly not a recording");
-    EXPECT_FALSE(window.OpenFile(QString::fromStdString(dir.File("other.vsr"))));
+    window.OpenFile(QString::fromStdString(dir.File("other.vsr")));
+    ASSERT_TRUE(Indexed());
     EXPECT_EQ(window.bannerText(),
               "other.vsr: This file can't be played: this is not a record file, or its header "
               "is damaged.");
@@ -182,6 +192,202 @@ TEST_F(PlayerWindowTest, SnapshotOfTheCurrentPicture) {
     ASSERT_TRUE(window.SaveSnapshot(QString::fromStdString(dir.File("seven.jpg"))));
     QImage saved(QString::fromStdString(dir.File("seven.jpg")));
     EXPECT_EQ(saved.size(), QSize(704, 576));
+}
+
+// An indexer held until it is stopped (or, should nobody stop it, for ten
+// seconds): says whether it was stopped.
+struct HeldIndexer {
+    std::atomic<int> started{0};
+    std::atomic<int> stopped{0};
+    std::atomic<int> ranOut{0};
+    std::atomic<bool> release{false};
+    PlayerSession::IndexFunction Function() {
+        return [this](int fd, std::stop_token stop) {
+            ++started;
+            std::mutex m;
+            std::condition_variable_any cv;
+            std::unique_lock lock(m);
+            for (int i = 0; i < 1000 && !release && !stop.stop_requested(); ++i) {
+                cv.wait_for(lock, stop, std::chrono::milliseconds(10), [] { return false; });
+            }
+            if (stop.stop_requested()) {
+                ++stopped;
+            } else if (!release) {
+                ++ranOut;
+            }
+            return capture::IndexRecordFd(fd, {}, stop);
+        };
+    }
+};
+
+TEST_F(PlayerWindowTest, AnotherFileOrClosingStopsTheFileBeingRead) {
+    HeldIndexer held;
+    window.SetIndexFunction(held.Function());
+    window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr")));
+    // The first picture shows while the rest of the file is being read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.view()->picture().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started == 1; }, 5000));
+    EXPECT_TRUE(window.Reading());
+    EXPECT_EQ(window.session().playback().FrameCount(), 1u);
+    window.SetIndexFunction({});
+    window.OpenNeighbour(1);  // Page Down while reading: does not wait for it
+    EXPECT_EQ(held.stopped, 1);
+    ASSERT_TRUE(Indexed());
+    EXPECT_EQ(window.session().playback().FrameCount(), 10u);
+    EXPECT_EQ(window.view()->picture().size(), QSize(352, 240));
+    EXPECT_EQ(held.ranOut, 0);
+
+    // Closing the window stops its reading too.
+    {
+        PlayerWindow other;
+        other.SetIndexFunction(held.Function());
+        other.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.started == 2; }, 5000));
+    }
+    EXPECT_EQ(held.stopped, 2);
+    EXPECT_EQ(held.ranOut, 0);
+}
+
+// A file whose first picture is damaged is read whole before it shows: on
+// the worker, so that opening returns at once.
+TEST_F(PlayerWindowTest, AFileWithADamagedFirstPictureIsReadOffTheWindowThread) {
+    std::string bytes = test::ReadFile(dir.File("261213T040506.vsr"));
+    capture::RecordFile whole;
+    ASSERT_TRUE(whole.Open(dir.File("261213T040506.vsr")).ok());
+    const auto& first = whole.index().frames.front();
+    bytes[first.End() - 1] ^= 0x5A;  // its trailing record no longer mirrors the leading one
+    test::WriteFile(dir.File("damaged.vsr"), bytes);
+    window.OpenFile(QString::fromStdString(dir.File("damaged.vsr")));
+    EXPECT_FALSE(window.session().IsOpen());  // nothing read yet
+    ASSERT_TRUE(Indexed());
+    EXPECT_EQ(window.session().playback().FrameCount(), 49u);
+    EXPECT_TRUE(window.bannerText().contains("damaged bytes")) << window.bannerText().toStdString();
+    Shot(window, "player-damaged-first");
+}
+
+TEST_F(PlayerWindowTest, EveryShortcutReachesTheWindowWhenTheFileListHasTheFocus) {
+    ASSERT_TRUE(Open("261213T040506.vsr"));
+    auto* files = window.findChild<QDockWidget*>("files");
+    files->show();
+    auto* list = files->findChild<QTreeWidget*>();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+    const Playback& p = window.session().playback();
+    auto* stamp = window.findChild<QCheckBox*>();
+    ASSERT_NE(stamp, nullptr);
+
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(p.Frame(), 1u);
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_EQ(p.Frame(), 1u);
+    QTest::keyClick(list, Qt::Key_Plus);
+    EXPECT_EQ(p.SpeedIndex(), kNormalSpeed + 1);
+    QTest::keyClick(list, Qt::Key_Minus);
+    QTest::keyClick(list, Qt::Key_Minus);
+    EXPECT_EQ(p.SpeedIndex(), kNormalSpeed - 1);
+    const bool stamped = stamp->isChecked();
+    QTest::keyClick(list, Qt::Key_T);
+    EXPECT_NE(stamp->isChecked(), stamped);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(p.Playing());
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(p.Playing());
+    QTest::keyClick(list, Qt::Key_R);
+    EXPECT_TRUE(p.Backwards());
+    EXPECT_TRUE(p.Playing());
+    QTest::keyClick(list, Qt::Key_PageDown);
+    ASSERT_TRUE(Indexed());
+    EXPECT_EQ(window.session().playback().FrameCount(), 10u);
+    EXPECT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_PageUp);
+    ASSERT_TRUE(Indexed());
+    EXPECT_EQ(window.session().playback().FrameCount(), 50u);
+}
+
+// The controls show the playback model's state after every change, and the
+// keys are off like the buttons while the file is read.
+TEST_F(PlayerWindowTest, TheControlsAgreeWithPlaybackWhateverTheKeys) {
+    auto* reverse = window.findChild<QToolButton*>("reverse");
+    auto* speed = window.findChild<QComboBox*>("speed");
+    auto* play = window.findChild<QToolButton*>("play");
+    ASSERT_TRUE(reverse && speed && play);
+    const auto agree = [&] {
+        const Playback& p = window.session().playback();
+        EXPECT_EQ(reverse->isChecked(), p.Backwards());
+        EXPECT_EQ(speed->currentIndex(), p.SpeedIndex());
+    };
+    HeldIndexer held;
+    window.SetIndexFunction(held.Function());
+    window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started == 1; }, 5000));
+    EXPECT_FALSE(reverse->isEnabled());
+    for (int key : {Qt::Key_R, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Space}) {
+        QTest::keyClick(&window, static_cast<Qt::Key>(key));
+        agree();
+    }
+    EXPECT_FALSE(window.session().playback().Playing());
+    held.release = true;
+    ASSERT_TRUE(Indexed());
+    EXPECT_TRUE(reverse->isEnabled());
+    agree();
+    EXPECT_EQ(speed->currentIndex(), kNormalSpeed);
+    EXPECT_FALSE(reverse->isChecked());
+
+    // R plays backwards from the picture on show, as the button does.
+    window.SeekTo(30);
+    QTest::keyClick(&window, Qt::Key_R);
+    EXPECT_TRUE(window.session().playback().Playing());
+    EXPECT_TRUE(window.session().playback().Backwards());
+    agree();
+    QTest::keyClick(&window, Qt::Key_Minus);
+    agree();
+    reverse->click();  // forwards again, still playing
+    EXPECT_FALSE(window.session().playback().Backwards());
+    EXPECT_TRUE(window.session().playback().Playing());
+    agree();
+    window.OpenNeighbour(1);
+    ASSERT_TRUE(Indexed());
+    agree();
+    EXPECT_FALSE(play->icon().isNull());
+}
+
+TEST_F(PlayerWindowTest, PausingOnAndOffMovesOnThroughThePictures) {
+    ASSERT_TRUE(Open("261213T040506.vsr"));
+    for (int i = 0; i < 12; ++i) {
+        window.TogglePlay();
+        QTest::qWait(30);
+        window.TogglePlay();
+    }
+    // 12 × 30 ms at 40 ms a picture: at least a few pictures on.
+    EXPECT_GE(window.session().playback().Frame(), 4u);
+}
+
+// The window comes up the size it had when it was closed last, and grows
+// to show the first recording at its own size as far as the screen has room.
+TEST_F(PlayerWindowTest, TheWindowKeepsItsSizeAndFitsTheRecording) {
+    {
+        PlayerWindow first;
+        first.resize(820, 700);
+        first.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        first.close();
+    }
+    PlayerWindow second;
+    EXPECT_EQ(second.size(), QSize(820, 700));
+    second.resize(520, 420);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    second.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.Reading(); }, 5000));
+    const QRect room = second.screen()->availableGeometry();
+    EXPECT_GT(second.width(), 520);
+    EXPECT_TRUE(room.contains(second.frameGeometry())) << room.width() << "x" << room.height();
+    const QSize view = second.view()->size();
+    EXPECT_TRUE((view.width() >= 704 && view.height() >= 576) ||
+                second.frameGeometry().width() >= room.width() - 1 ||
+                second.frameGeometry().height() >= room.height() - 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/player_string_ids.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 
@@ -32,12 +33,24 @@ bool NamesAFile(std::string_view english) {
 }
 
 // Texts that may read the same as in English: "R.E.T.R", and the captions "OK",
-// "Port", "PORT", "IP" and "MAC".
-const std::set<std::uint32_t> kSameInEveryLanguage = {32781, 6304, 6309, 6320, 6321, 6322};
+// "Port", "PORT", "IP" and "MAC"; the player's "?", "%1 s", "Format" and
+// the names of the two video formats.
+const std::set<std::uint32_t> kSameInEveryLanguage = {32781,
+                                                      6304,
+                                                      6309,
+                                                      6320,
+                                                      6321,
+                                                      6322,
+                                                      msg::kExportUnknown,
+                                                      msg::kPlayerSeconds,
+                                                      msg::kExportFormat,
+                                                      msg::kExportMkv,
+                                                      msg::kExportMp4};
 
+// printf's conversions, and the player's numbered "%1".."%9".
 std::vector<std::string> Placeholders(const std::string& text) {
     static const std::regex conversion(
-        R"(%[-+ #0]*(\d+|\*)?(\.(\d+|\*))?(hh|h|ll|l|L|z|j|t)?[diouxXeEfFgGaAcspn%])");
+        R"(%[-+ #0]*(\d+|\*)?(\.(\d+|\*))?(hh|h|ll|l|L|z|j|t)?[diouxXeEfFgGaAcspn%]|%[1-9])");
     std::vector<std::string> found;
     for (std::sregex_iterator it(text.begin(), text.end(), conversion), end; it != end; ++it) {
         found.push_back(it->str());
@@ -179,6 +192,8 @@ TEST(ShippedTablesTest, PlaceholderScanFindsConversionsInOrder) {
         {"%d.%d.%d.%d", {"%d", "%d", "%d", "%d"}},
         {"no conversion", {}},
         {"%-5s|%08x|%*d", {"%-5s", "%08x", "%*d"}},
+        {"Recorder %1 (%2) · %3 s", {"%1", "%2", "%3"}},
+        {"%2 of %1", {"%2", "%1"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Placeholders(c.text), c.found) << c.text;

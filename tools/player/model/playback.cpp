@@ -16,6 +16,39 @@ PlayTimeline::PlayTimeline(const std::vector<std::uint32_t>& ticks) {
         }
         playMs_.push_back(at);
     }
+    // Pictures stamped with the same tick (the recorder's clock is coarser
+    // than its picture rate) share the time up to the next picture, so that
+    // each of them is on show for a while rather than only the last.
+    for (std::size_t first = 0; first < playMs_.size();) {
+        std::size_t end = first + 1;
+        while (end < playMs_.size() && playMs_[end] == playMs_[first]) {
+            ++end;
+        }
+        const std::size_t run = end - first;
+        if (run > 1) {
+            // Evenly up to the next picture, no slower than a picture rate
+            // that is surely not too fast.
+            const std::int64_t step =
+                end < playMs_.size()
+                    ? std::min((playMs_[end] - playMs_[first]) / static_cast<std::int64_t>(run),
+                               kUnknownStepMs)
+                    : kUnknownStepMs;
+            for (std::size_t k = 1; k < run; ++k) {
+                playMs_[first + k] = playMs_[first] + step * static_cast<std::int64_t>(k);
+            }
+        }
+        first = end;
+    }
+    // Fewer milliseconds than pictures in a run: one each, and what follows
+    // moves on by as much.
+    std::int64_t carry = 0;
+    for (std::size_t k = 1; k < playMs_.size(); ++k) {
+        playMs_[k] += carry;
+        if (playMs_[k] <= playMs_[k - 1]) {
+            carry += playMs_[k - 1] + 1 - playMs_[k];
+            playMs_[k] = playMs_[k - 1] + 1;
+        }
+    }
 }
 
 std::size_t PlayTimeline::FrameAt(std::int64_t ms, bool backwards) const {
@@ -59,10 +92,12 @@ void Playback::Play(std::int64_t now) {
     // At the end in the playing direction: from the other end again.
     if (!backwards_ && frame_ + 1 >= timeline_.size()) {
         frame_ = 0;
+        anchorPlayMs_ = 0;
     } else if (backwards_ && frame_ == 0) {
         frame_ = timeline_.size() - 1;
+        anchorPlayMs_ = static_cast<double>(timeline_.Total());
     }
-    anchorPlayMs_ = static_cast<double>(timeline_.At(frame_));
+    // Otherwise on from where the pause held, inside the picture on show.
     anchorWall_ = now;
     playing_ = true;
 }
@@ -70,8 +105,12 @@ void Playback::Play(std::int64_t now) {
 void Playback::Pause(std::int64_t now) {
     if (playing_) {
         Update(now);
-        playing_ = false;
-        anchorPlayMs_ = static_cast<double>(timeline_.At(frame_));
+        if (playing_) {
+            // Held where it is: the picture stays, and the part of its time
+            // that has passed is not played again.
+            anchorPlayMs_ = PositionAt(now);
+            playing_ = false;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Playback of one record file by the pictures' own times: a play-time axis
 // built from the tick counts of the frame records (pauses in the recording
-// shortened to a second), and the clock that says which picture is due at a
+// shortened to a second, pictures of one tick spread over the time to the
+// next, so that each is shown), and the clock that says which picture is due at a
 // given moment at a given signed rate (negative: backwards). Plain C++, no
 // widgets; the window only asks it.
 #pragma once
@@ -55,6 +56,7 @@ class Playback {
     double Rate() const { return (backwards_ ? -1.0 : 1.0) * kSpeeds[speed_]; }
 
     // `now` is a monotonic clock in milliseconds.
+    // Play goes on from where Pause held, inside the picture on show.
     void Play(std::int64_t now);
     void Pause(std::int64_t now);
     void SetSpeed(int index, std::int64_t now);

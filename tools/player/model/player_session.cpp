@@ -1,6 +1,10 @@
 #include "player_session.h"
 
+#include <cstring>
+
 #include "capture/snapshot.h"
+#include "resources/player_string_ids.h"
+#include "resources/string_table.h"
 #include "video/double_lines.h"
 #include "video/draw.h"
 
@@ -17,6 +21,24 @@ std::string Thousands(std::uint64_t n) {
     return digits;
 }
 
+// The text of `id` with "%1".."%9" replaced by `args`, in one pass so that an
+// argument holding "%2" stays as it is.
+std::string Text(std::uint32_t id, std::initializer_list<std::string> args = {}) {
+    const std::string text = resources::LoadString(id);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '%' && next >= '1' && next <= '9' &&
+            static_cast<std::size_t>(next - '1') < args.size()) {
+            out += *(args.begin() + (next - '1'));
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string DamageMessage(const capture::RecordIndex& index) {
@@ -25,39 +47,54 @@ std::string DamageMessage(const capture::RecordIndex& index) {
         message += (message.empty() ? "" : "\n") + line;
     };
     if (index.cutTailBytes > 0) {
-        add("The recording was cut off: the last " + Thousands(index.cutTailBytes) +
-            " bytes hold an unfinished picture and are lost. " + Thousands(index.frames.size()) +
-            " complete pictures play.");
+        add(Text(msg::kPlayerCutOff,
+                 {Thousands(index.cutTailBytes), Thousands(index.frames.size())}));
     }
     if (!index.damaged.empty()) {
-        add(Thousands(index.DamagedBytes()) + " damaged bytes in " +
-            Thousands(index.damaged.size()) +
-            (index.damaged.size() == 1 ? " place were" : " places were") +
-            " skipped; the pictures around them play.");
+        add(Text(
+            index.damaged.size() == 1 ? msg::kPlayerDamagedOnePlace : msg::kPlayerDamagedPlaces,
+            {Thousands(index.DamagedBytes()), Thousands(index.damaged.size())}));
     }
     if (!index.HeaderAgrees() && index.cutTailBytes == 0 && index.damaged.empty()) {
-        add("The recording was not closed normally: its header lists " +
-            Thousands(index.header.frameCount) + " pictures, " + Thousands(index.frames.size()) +
-            " were found and play.");
+        add(Text(msg::kPlayerNotClosed,
+                 {Thousands(index.header.frameCount), Thousands(index.frames.size())}));
     }
     return message;
+}
+
+ShownShape ShapeOf(int width, int height) {
+    if ((width == 704 && (height == 288 || height == 240)) || (width == 640 && height == 240)) {
+        return {width, height * 2, true};
+    }
+    return {width, height, false};
 }
 
 PlayerSession::PlayerSession() : doubled_(new std::uint8_t[kDoubledSize]) {}
 
 namespace {
 
+std::string IndexErrorText(const capture::IndexResult& result) {
+    switch (result.error) {
+        case capture::IndexError::kCannotOpen:
+            return Text(msg::kPlayerCannotRead, {std::strerror(result.sysError)});
+        case capture::IndexError::kNotRecordFile:
+            return Text(msg::kPlayerNotRecordFile);
+        case capture::IndexError::kNone:
+            break;
+    }
+    return capture::DescribeIndexError(result);
+}
+
 OpenReport Refusal(const capture::IndexResult& result) {
     if (!result.ok()) {
-        return {false, "This file can't be played: " + capture::DescribeIndexError(result) + "."};
+        return {false, Text(msg::kPlayerCannotPlay, {IndexErrorText(result)})};
     }
     const std::uint64_t rest = result.index.fileSize > capture::kRecordHeaderSize
                                    ? result.index.fileSize - capture::kRecordHeaderSize
                                    : 0;
     return {false,
-            "This record file holds no complete picture." +
-                (rest > 0 ? " Its " + Thousands(rest) + " bytes after the header can't be read."
-                          : std::string())};
+            Text(msg::kPlayerNoCompletePicture) +
+                (rest > 0 ? Text(msg::kPlayerUnreadableRest, {Thousands(rest)}) : std::string())};
 }
 
 }  // namespace
@@ -67,12 +104,16 @@ OpenReport PlayerSession::Open(const std::string& path) {
     if (!first.opened || indexed_) {
         return first;
     }
-    return FinishOpen(IndexJob()());
+    return FinishOpen(IndexJob()({}));
 }
 
 OpenReport PlayerSession::BeginOpen(const std::string& path) {
     capture::RecordFile candidate;
     const capture::IndexResult result = candidate.OpenFirst(path);
+    return Adopt(std::move(candidate), result);
+}
+
+OpenReport PlayerSession::Adopt(capture::RecordFile candidate, const capture::IndexResult& result) {
     if (!result.ok() || result.index.frames.empty()) {
         return Refusal(result);
     }
@@ -84,15 +125,21 @@ OpenReport PlayerSession::BeginOpen(const std::string& path) {
     return {true, indexed_ ? DamageMessage(file_.index()) : std::string()};
 }
 
-std::function<capture::IndexResult()> PlayerSession::IndexJob() const {
+std::function<capture::IndexResult(std::stop_token)> PlayerSession::IndexJob(
+    IndexFunction index) const {
     auto fd = std::make_shared<capture::FileDescriptor>(file_.Duplicate());
-    return [fd] {
+    if (!index) {
+        index = [](int descriptor, std::stop_token stop) {
+            return capture::IndexRecordFd(descriptor, {}, std::move(stop));
+        };
+    }
+    return [fd, index = std::move(index)](std::stop_token stop) {
         if (!fd->valid()) {
             capture::IndexResult failed;
             failed.error = capture::IndexError::kCannotOpen;
             return failed;
         }
-        return capture::IndexRecordFd(fd->get());
+        return index(fd->get(), std::move(stop));
     };
 }
 
@@ -135,13 +182,13 @@ const ShownPicture* PlayerSession::Current() {
         return nullptr;
     }
     shown_ = {picture_.Pixels(), picture_.Width(), picture_.Height(), picture_.Width() * 3};
-    const auto plan = video::PlanDraw(picture_.Width(), picture_.Height());
-    if (plan && plan->doubleLines) {
-        const std::size_t needed = static_cast<std::size_t>(plan->width) * plan->height * 3;
+    const ShownShape shape = ShapeOf(picture_.Width(), picture_.Height());
+    if (shape.doubled) {
+        const std::size_t needed = static_cast<std::size_t>(shape.width) * shape.height * 3;
         if (needed <= kDoubledSize &&
             video::DoubleLinesSimd(picture_.Pixels(), doubled_.get(), picture_.Width(),
-                                   picture_.Height(), plan->width, plan->height) == 1) {
-            shown_ = {doubled_.get(), plan->width, plan->height, plan->width * 3};
+                                   picture_.Height(), shape.width, shape.height) == 1) {
+            shown_ = {doubled_.get(), shape.width, shape.height, shape.width * 3};
         }
     }
     shownValid_ = true;
@@ -153,8 +200,9 @@ bool PlayerSession::SaveSnapshot(const std::string& path) {
         return false;
     }
     std::vector<std::uint8_t> buffer(kDoubledSize);
-    const capture::SnapshotInput in{jpeg_,         &picture_,     CurrentFrame().record.resolution,
-                                    buffer.data(), buffer.size(), true};
+    // No resolution code: the saved size follows the picture, whatever its
+    // record's code says.
+    const capture::SnapshotInput in{jpeg_, &picture_, 0, buffer.data(), buffer.size(), true};
     shownFrame_ = SIZE_MAX;  // the decoder was used again
     return capture::SaveSnapshot(in, path) == capture::SnapshotResult::kSaved;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,24 @@
 
 namespace travik::player {
 
-// A picture as shown: top-down blue-green-red rows, full-width pictures with
-// their lines doubled.
+// A picture as shown: top-down blue-green-red rows, fields (704×288,
+// 704×240, 640×240) with their lines doubled.
 struct ShownPicture {
     const std::uint8_t* rows = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
 };
+
+// The shown size of a decoded picture: a field's lines doubled, any other
+// size as it is. The record's resolution code only names the size; a picture
+// that disagrees with its code is shown by its own size.
+struct ShownShape {
+    int width = 0;
+    int height = 0;
+    bool doubled = false;
+};
+ShownShape ShapeOf(int decodedWidth, int decodedHeight);
 
 struct OpenReport {
     bool opened = false;
@@ -39,8 +50,13 @@ class PlayerSession {
     // once; the index is made by IndexJob (on any thread) and taken by
     // FinishOpen. Until then the file holds one picture.
     OpenReport BeginOpen(const std::string& path);
-    // Indexes the file BeginOpen opened; owns its own descriptor.
-    std::function<capture::IndexResult()> IndexJob() const;
+    // The same for a file that OpenFirst opened on another thread: takes it
+    // when it can be played, else keeps the file open before.
+    OpenReport Adopt(capture::RecordFile file, const capture::IndexResult& first);
+    // Indexes the file BeginOpen opened; owns its own descriptor. A stop
+    // request ends it early (its result is then to be dropped).
+    using IndexFunction = std::function<capture::IndexResult(int fd, std::stop_token)>;
+    std::function<capture::IndexResult(std::stop_token)> IndexJob(IndexFunction index = {}) const;
     // Takes the index; says what the user must know about damage.
     OpenReport FinishOpen(const capture::IndexResult& result);
     bool IsOpen() const { return open_; }

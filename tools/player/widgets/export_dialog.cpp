@@ -21,6 +21,7 @@
 #include "model/export_choice.h"
 #include "model/record_folder.h"
 #include "picture_track.h"
+#include "player_text.h"
 #include "range_bar.h"
 
 namespace travik::player {
@@ -53,7 +54,7 @@ QString Stamp(const capture::SystemTime& t) {
 QString Duration(std::int64_t ms) {
     ms = std::max<std::int64_t>(ms, 0);
     if (ms < 60'000) {
-        return QObject::tr("%1 s").arg(static_cast<double>(ms) / 1000, 0, 'f', 1);
+        return Text(msg::kPlayerSeconds).arg(static_cast<double>(ms) / 1000, 0, 'f', 1);
     }
     const std::int64_t s = ms / 1000;
     return QString("%1:%2:%3")
@@ -89,7 +90,7 @@ QLabel* Caption(const QString& text, QWidget* parent) {
 ExportDialog::ExportDialog(const QString& recordPath, const capture::RecordIndex& index,
                            const PlayTimeline& timeline, std::size_t onShow, QWidget* parent)
     : QDialog(parent), recordPath_(recordPath), index_(index) {
-    setWindowTitle(tr("Export to a video file"));
+    setWindowTitle(Text(msg::kExportTitle));
     setObjectName("exportDialog");
     continuing_ = ContinuingFiles(recordPath.toStdString(), index);
     job_ = std::make_unique<ExportJob>([this] {
@@ -107,7 +108,7 @@ ExportDialog::ExportDialog(const QString& recordPath, const capture::RecordIndex
     }
     range_->SetFrames(std::move(playMs), std::move(gaps), [this](std::size_t i) {
         return i < index_.frames.size()
-                   ? tr("%1 — picture %2").arg(Stamp(index_.frames[i].record.time)).arg(i + 1)
+                   ? Text(msg::kPlayerPictureAt).arg(Stamp(index_.frames[i].record.time)).arg(i + 1)
                    : QString();
     });
     range_->SetMarker(onShow);
@@ -132,11 +133,7 @@ void ExportDialog::BuildControls(std::size_t onShow) {
     column->setContentsMargins(18, 16, 18, 14);
     column->setSpacing(10);
 
-    auto* intro = new QLabel(
-        tr("Choose the pictures with the two handles or the times below. Pauses in the recording "
-           "(red) stay pauses in the video; the recorded date and time of every picture go with "
-           "it as subtitles."),
-        this);
+    auto* intro = new QLabel(Text(msg::kExportHelp), this);
     intro->setWordWrap(true);
     intro->setObjectName("details");
     column->addWidget(intro);
@@ -150,18 +147,18 @@ void ExportDialog::BuildControls(std::size_t onShow) {
     times->setVerticalSpacing(2);
     fromEdit_ = TimeEdit(this);
     toEdit_ = TimeEdit(this);
-    fromHere_ = new QPushButton(tr("Picture on show"), this);
-    toHere_ = new QPushButton(tr("Picture on show"), this);
-    fromHere_->setToolTip(tr("Begin with the picture the player shows"));
-    toHere_->setToolTip(tr("End with the picture the player shows"));
+    fromHere_ = new QPushButton(Text(msg::kExportPictureOnShow), this);
+    toHere_ = new QPushButton(Text(msg::kExportPictureOnShow), this);
+    fromHere_->setToolTip(Text(msg::kExportFromHereTip));
+    toHere_->setToolTip(Text(msg::kExportToHereTip));
     fromPicture_ = Caption({}, this);
     toPicture_ = Caption({}, this);
-    times->addWidget(new QLabel(tr("From"), this), 0, 0, Qt::AlignVCenter);
+    times->addWidget(new QLabel(Text(msg::kExportFrom), this), 0, 0, Qt::AlignVCenter);
     times->addWidget(fromEdit_, 0, 1);
     times->addWidget(fromHere_, 0, 2);
     times->addWidget(fromPicture_, 1, 1, 1, 2);
     times->setColumnStretch(3, 1);
-    times->addWidget(new QLabel(tr("To"), this), 0, 4, Qt::AlignVCenter);
+    times->addWidget(new QLabel(Text(msg::kExportTo), this), 0, 4, Qt::AlignVCenter);
     times->addWidget(toEdit_, 0, 5);
     times->addWidget(toHere_, 0, 6);
     times->addWidget(toPicture_, 1, 5, 1, 2);
@@ -178,11 +175,11 @@ void ExportDialog::BuildControls(std::size_t onShow) {
         const auto last = SummariseRecordFile(continuing_.back()).last;
         continue_->setText(
             continuing_.size() == 1
-                ? tr("Go on into the next file, which continues this recording (to %1)")
-                      .arg(last ? Stamp(*last).left(19) : tr("its end"))
-                : tr("Go on into the next %1 files, which continue this recording (to %2)")
+                ? Text(msg::kExportContinueOne)
+                      .arg(last ? Stamp(*last).left(19) : Text(msg::kExportItsEnd))
+                : Text(msg::kExportContinueMany)
                       .arg(continuing_.size())
-                      .arg(last ? Stamp(*last).left(19) : tr("their end")));
+                      .arg(last ? Stamp(*last).left(19) : Text(msg::kExportTheirEnd)));
     }
     continue_->setVisible(!continuing_.empty());
     connect(continue_, &QCheckBox::toggled, this, [this](bool on) {
@@ -200,19 +197,16 @@ void ExportDialog::BuildControls(std::size_t onShow) {
     auto* formats = new QGridLayout();
     formats->setHorizontalSpacing(10);
     formats->setVerticalSpacing(4);
-    mkv_ = new QRadioButton(tr("Matroska (.mkv)"), this);
-    mp4_ = new QRadioButton(tr("MP4 (.mp4)"), this);
+    mkv_ = new QRadioButton(Text(msg::kExportMkv), this);
+    mp4_ = new QRadioButton(Text(msg::kExportMp4), this);
     mkv_->setChecked(true);
-    formats->addWidget(new QLabel(tr("Format"), this), 0, 0);
+    formats->addWidget(new QLabel(Text(msg::kExportFormat), this), 0, 0);
     formats->addWidget(mkv_, 0, 1);
-    formats->addWidget(Caption(tr("the pictures exactly as recorded, no loss, fast"), this), 0, 2);
+    formats->addWidget(Caption(Text(msg::kExportMkvCaption), this), 0, 2);
     formats->addWidget(mp4_, 1, 1);
     const bool h264 = !exporting::H264EncoderName().empty();
     formats->addWidget(
-        Caption(h264 ? tr("H.264, several times smaller, re-encoded")
-                     : tr("needs an H.264 encoder, which this system's libavcodec lacks"),
-                this),
-        1, 2);
+        Caption(h264 ? Text(msg::kExportMp4Caption) : Text(msg::kExportNoH264), this), 1, 2);
     mp4_->setEnabled(h264);
     formats->setColumnStretch(2, 1);
     column->addLayout(formats);
@@ -220,7 +214,7 @@ void ExportDialog::BuildControls(std::size_t onShow) {
 
     auto* saveRow = new QHBoxLayout();
     saveRow->setSpacing(8);
-    saveRow->addWidget(new QLabel(tr("Save as"), this));
+    saveRow->addWidget(new QLabel(Text(msg::kExportSaveAs), this));
     outputEdit_ = new QLineEdit(this);
     outputEdit_->setMinimumWidth(360);
     connect(outputEdit_, &QLineEdit::textEdited, this, [this] {
@@ -228,7 +222,7 @@ void ExportDialog::BuildControls(std::size_t onShow) {
         FormatChanged();
     });
     saveRow->addWidget(outputEdit_, 1);
-    browse_ = new QPushButton(tr("Browse…"), this);
+    browse_ = new QPushButton(Text(msg::kExportBrowse), this);
     connect(browse_, &QPushButton::clicked, this, &ExportDialog::ChooseOutput);
     saveRow->addWidget(browse_);
     column->addLayout(saveRow);
@@ -254,9 +248,9 @@ void ExportDialog::BuildControls(std::size_t onShow) {
     column->addWidget(status_);
 
     auto* buttons = new QDialogButtonBox(this);
-    exportButton_ = buttons->addButton(tr("Export"), QDialogButtonBox::ActionRole);
+    exportButton_ = buttons->addButton(Text(msg::kExportButton), QDialogButtonBox::ActionRole);
     exportButton_->setDefault(true);
-    closeButton_ = buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole);
+    closeButton_ = buttons->addButton(Text(msg::kExportClose), QDialogButtonBox::RejectRole);
     connect(exportButton_, &QPushButton::clicked, this, [this] { StartExport(); });
     connect(closeButton_, &QPushButton::clicked, this, &ExportDialog::reject);
     column->addWidget(buttons);
@@ -271,8 +265,8 @@ void ExportDialog::RangeChanged() {
     fromEdit_->setDateTime(ToDateTime(index_.frames[first].record.time));
     toEdit_->setMaximumDateTime(ToDateTime(index_.frames.back().record.time));
     toEdit_->setDateTime(ToDateTime(index_.frames[last].record.time));
-    fromPicture_->setText(tr("picture %1 of %2").arg(first + 1).arg(index_.frames.size()));
-    toPicture_->setText(tr("picture %1 of %2").arg(last + 1).arg(index_.frames.size()));
+    fromPicture_->setText(Text(msg::kExportPictureOf).arg(first + 1).arg(index_.frames.size()));
+    toPicture_->setText(Text(msg::kExportPictureOf).arg(last + 1).arg(index_.frames.size()));
     std::size_t pictures = last - first + 1;
     std::uint64_t bytes = 0;
     for (std::size_t i = first; i <= last; ++i) {
@@ -288,13 +282,13 @@ void ExportDialog::RangeChanged() {
         endTime = EndOfRecording();
         toEdit_->setMaximumDateTime(ToDateTime(endTime));
         toEdit_->setDateTime(ToDateTime(endTime));
-        toPicture_->setText(tr("the end of the recording"));
+        toPicture_->setText(Text(msg::kExportEndOfRecording));
     }
     const auto begin = exporting::LocalMilliseconds(index_.frames[first].record.time);
     const auto end = exporting::LocalMilliseconds(endTime);
-    summary_->setText(tr("%1 pictures · %2 long · about %3 MB as recorded")
+    summary_->setText(Text(msg::kExportSummary)
                           .arg(pictures)
-                          .arg(begin && end ? Duration(*end - *begin) : tr("?"))
+                          .arg(begin && end ? Duration(*end - *begin) : Text(msg::kExportUnknown))
                           .arg(Megabytes(bytes)));
     if (!outputEdited_) {
         outputEdit_->setText(SuggestedOutput());
@@ -341,18 +335,15 @@ void ExportDialog::FormatChanged() {
         path = path.left(path.size() - other.size()) + wanted;
         outputEdit_->setText(path);
     }
-    manifestNote_->setText(
-        tr("Beside it, %1 lists the recorder, the times and pauses, and the SHA-256 checksums "
-           "of the export and of its record files: anyone can check that nothing was changed, "
-           "with vsrtool check-export or sha256sum.")
-            .arg(QFileInfo(path).fileName() + exporting::kManifestSuffix));
+    manifestNote_->setText(Text(msg::kExportManifestNote)
+                               .arg(QFileInfo(path).fileName() + exporting::kManifestSuffix));
 }
 
 void ExportDialog::ChooseOutput() {
     const QString filter =
-        mp4_->isChecked() ? tr("MP4 video (*.mp4)") : tr("Matroska video (*.mkv)");
-    const QString chosen =
-        QFileDialog::getSaveFileName(this, tr("Export to"), outputEdit_->text(), filter);
+        mp4_->isChecked() ? Text(msg::kExportMp4Filter) : Text(msg::kExportMkvFilter);
+    const QString chosen = QFileDialog::getSaveFileName(this, Text(msg::kExportChooseTitle),
+                                                        outputEdit_->text(), filter);
     if (chosen.isEmpty()) {
         return;
     }
@@ -416,7 +407,7 @@ bool ExportDialog::StartExport() {
     const QString extension = mp4_->isChecked() ? ".mp4" : ".mkv";
     if (path.isEmpty()) {
         status_->setProperty("kind", "error");
-        status_->setText(tr("Choose where to save the export."));
+        status_->setText(Text(msg::kExportChooseWhere));
         return false;
     }
     if (!path.endsWith(extension, Qt::CaseInsensitive)) {
@@ -426,9 +417,9 @@ bool ExportDialog::StartExport() {
     }
     const QString manifest = path + exporting::kManifestSuffix;
     if (replaceConfirmed_ != path && (QFileInfo::exists(path) || QFileInfo::exists(manifest))) {
-        const auto answer = QMessageBox::question(
-            this, tr("Replace the export?"),
-            tr("%1 or its manifest exists already. Replace it?").arg(QFileInfo(path).fileName()));
+        const auto answer =
+            QMessageBox::question(this, Text(msg::kExportReplaceTitle),
+                                  Text(msg::kExportReplaceText).arg(QFileInfo(path).fileName()));
         if (answer != QMessageBox::Yes) {
             return false;
         }
@@ -441,7 +432,7 @@ bool ExportDialog::StartExport() {
     running_ = true;
     progress_->setValue(0);
     status_->setProperty("kind", "");
-    status_->setText(tr("Reading the record files…"));
+    status_->setText(Text(msg::kExportReading));
     ShowRunning(true);
     return true;
 }
@@ -452,15 +443,15 @@ void ExportDialog::TakeNews() {
         progress_->setValue(static_cast<int>(news.progress.fraction * kProgressSteps));
         switch (news.progress.stage) {
             case exporting::ExportStage::kReading:
-                status_->setText(tr("Reading the record files…"));
+                status_->setText(Text(msg::kExportReading));
                 break;
             case exporting::ExportStage::kWriting:
-                status_->setText(tr("Writing picture %1 of %2…")
+                status_->setText(Text(msg::kExportWriting)
                                      .arg(news.progress.picture)
                                      .arg(news.progress.pictures));
                 break;
             case exporting::ExportStage::kHashing:
-                status_->setText(tr("Computing the checksums for the manifest…"));
+                status_->setText(Text(msg::kExportChecksums));
                 break;
         }
         return;
@@ -474,19 +465,17 @@ void ExportDialog::TakeNews() {
     if (r.ok()) {
         progress_->setValue(kProgressSteps);
         status_->setProperty("kind", "done");
-        status_->setText(tr("Exported %1 pictures to %2. The manifest %3 holds their checksums.")
+        status_->setText(Text(msg::kExportDone)
                              .arg(r.manifest.pictures)
                              .arg(QFileInfo(QString::fromStdString(r.output)).fileName())
                              .arg(QFileInfo(QString::fromStdString(r.manifestPath)).fileName()) +
-                         (r.manifest.leftOut > 0
-                              ? tr(" %1 pictures could not be decoded and were left out.")
-                                    .arg(r.manifest.leftOut)
-                              : QString()));
+                         (r.manifest.leftOut > 0 ? Text(msg::kExportLeftOut).arg(r.manifest.leftOut)
+                                                 : QString()));
         replaceConfirmed_.clear();
     } else if (r.status == exporting::ExportStatus::kCancelled) {
         progress_->setValue(0);
         status_->setProperty("kind", "");
-        status_->setText(tr("The export was cancelled; nothing was written."));
+        status_->setText(Text(msg::kExportCancelled));
     } else {
         progress_->setValue(0);
         status_->setProperty("kind", "error");
@@ -504,7 +493,7 @@ void ExportDialog::ShowRunning(bool running) {
     toEdit_->setEnabled(!running && !locked);
     toHere_->setEnabled(!running && !locked);
     mp4_->setEnabled(!running && !exporting::H264EncoderName().empty());
-    closeButton_->setText(running ? tr("Cancel") : tr("Close"));
+    closeButton_->setText(running ? Text(msg::kExportCancel) : Text(msg::kExportClose));
     progress_->setVisible(running || result_.has_value());
     status_->style()->unpolish(status_);
     status_->style()->polish(status_);
@@ -513,7 +502,7 @@ void ExportDialog::ShowRunning(bool running) {
 void ExportDialog::reject() {
     if (running_) {
         job_->Cancel();
-        status_->setText(tr("Cancelling…"));
+        status_->setText(Text(msg::kExportCancelling));
         return;
     }
     QDialog::reject();

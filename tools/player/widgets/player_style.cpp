@@ -1,12 +1,16 @@
 #include "player_style.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+
+#include "resources/string_table.h"
+#include "ui/language_font.h"
 
 namespace travik::player {
 namespace {
@@ -116,6 +120,20 @@ void ApplyPlayerStyle(QApplication& app) {
                        text-align: center; min-height: 18px; }
         QProgressBar::chunk { background: #3DA5FF; border-radius: 3px; }
     )");
+}
+
+std::uint16_t ApplyPlayerLanguage(std::uint16_t languageId, const std::string& folder) {
+    resources::LanguageChoice choice = resources::ChooseLanguage(languageId, folder);
+    const std::uint16_t chosen = choice.languageId;
+    resources::SetCurrent(std::move(choice.table));
+    // A Chinese, Japanese or Korean text needs a face of its own language.
+    const QStringList families = ui::LanguageFontFamilies(chosen);
+    if (!families.isEmpty()) {
+        QFont font = QApplication::font();
+        font.setFamilies(families);
+        QApplication::setFont(font);
+    }
+    return chosen;
 }
 
 }  // namespace travik::player

@@ -1,13 +1,16 @@
 #include "player_window.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -18,6 +21,7 @@
 #include "glyph_icon.h"
 #include "model/record_folder.h"
 #include "picture_view.h"
+#include "player_text.h"
 #include "protocol/address_text.h"
 #include "record_list.h"
 #include "timeline_bar.h"
@@ -42,7 +46,7 @@ QString Duration(std::int64_t ms) {
 }
 
 QString KeysHint() {
-    return QObject::tr("Space plays and pauses, Left and Right step, R plays backwards");
+    return Text(msg::kPlayerKeysHint);
 }
 
 QString SpeedText(double speed) {
@@ -53,13 +57,13 @@ QString SpeedText(double speed) {
 QString QualityText(std::uint8_t quality) {
     switch (quality) {
         case 1:
-            return QObject::tr("high quality");
+            return Text(msg::kPlayerHighQuality);
         case 2:
-            return QObject::tr("middle quality");
+            return Text(msg::kPlayerMiddleQuality);
         case 3:
-            return QObject::tr("low quality");
+            return Text(msg::kPlayerLowQuality);
         default:
-            return QObject::tr("quality %1").arg(quality);
+            return Text(msg::kPlayerQualityNumber).arg(quality);
     }
 }
 
@@ -90,8 +94,11 @@ PlayerWindow::PlayerWindow(QWidget* parent) : QMainWindow(parent) {
     frameTimer_.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer_, &QTimer::timeout, this, &PlayerWindow::OnTick);
     BuildControls();
+    BuildShortcuts();
     UpdateControls();
     resize(980, 640);
+    QSettings settings;
+    restoreGeometry(settings.value("window/geometry").toByteArray());
 }
 
 void PlayerWindow::BuildControls() {
@@ -107,7 +114,7 @@ void PlayerWindow::BuildControls() {
     column->addWidget(banner_);
 
     view_ = new PictureView(central);
-    view_->SetHint(tr("Open a record file (.vsr), or drop one here."));
+    view_->SetHint(Text(msg::kPlayerOpenHint));
     connect(view_, &PictureView::fileDropped, this, [this](const QString& p) { OpenFile(p); });
     column->addWidget(view_, 1);
 
@@ -123,46 +130,46 @@ void PlayerWindow::BuildControls() {
 
     auto* transport = new QHBoxLayout();
     transport->setSpacing(6);
-    auto* open = Button(central, Glyph::kOpen, tr("Open a record file (Ctrl+O)"));
+    auto* open = Button(central, Glyph::kOpen, Text(msg::kPlayerOpenTip));
     connect(open, &QToolButton::clicked, this, &PlayerWindow::ChooseFile);
-    previousFile_ = Button(central, Glyph::kPreviousFile, tr("Previous file (Page Up)"));
+    previousFile_ = Button(central, Glyph::kPreviousFile, Text(msg::kPlayerPreviousFileTip));
     connect(previousFile_, &QToolButton::clicked, this, [this] { OpenNeighbour(-1); });
-    stepBack_ = Button(central, Glyph::kStepBack, tr("One picture back (Left)"));
+    stepBack_ = Button(central, Glyph::kStepBack, Text(msg::kPlayerStepBackTip));
     connect(stepBack_, &QToolButton::clicked, this, [this] { Step(-1); });
-    reverseButton_ = Button(central, Glyph::kReverse, tr("Play backwards (R)"));
+    reverseButton_ = Button(central, Glyph::kReverse, Text(msg::kPlayerReverseTip));
+    reverseButton_->setObjectName("reverse");
     reverseButton_->setCheckable(true);
-    connect(reverseButton_, &QToolButton::clicked, this, [this](bool on) {
-        SetBackwards(on);
-        if (!session_.playback().Playing()) {
-            TogglePlay();
-        }
-    });
-    playButton_ = Button(central, Glyph::kPlay, tr("Play or pause (Space)"));
+    connect(reverseButton_, &QToolButton::clicked, this, [this](bool on) { PlayBackwards(on); });
+    playButton_ = Button(central, Glyph::kPlay, Text(msg::kPlayerPlayTip));
+    playButton_->setObjectName("play");
     playButton_->setIconSize(QSize(24, 24));
     connect(playButton_, &QToolButton::clicked, this, &PlayerWindow::TogglePlay);
-    stepForward_ = Button(central, Glyph::kStepForward, tr("One picture on (Right)"));
+    stepForward_ = Button(central, Glyph::kStepForward, Text(msg::kPlayerStepForwardTip));
     connect(stepForward_, &QToolButton::clicked, this, [this] { Step(1); });
-    nextFile_ = Button(central, Glyph::kNextFile, tr("Next file (Page Down)"));
+    nextFile_ = Button(central, Glyph::kNextFile, Text(msg::kPlayerNextFileTip));
     connect(nextFile_, &QToolButton::clicked, this, [this] { OpenNeighbour(1); });
     speed_ = new QComboBox(central);
+    speed_->setObjectName("speed");
     for (double s : kSpeeds) {
         speed_->addItem(SpeedText(s));
     }
     speed_->setCurrentIndex(kNormalSpeed);
-    speed_->setToolTip(tr("Speed (+ and -)"));
+    speed_->setToolTip(Text(msg::kPlayerSpeedTip));
     speed_->setFocusPolicy(Qt::NoFocus);
     connect(speed_, &QComboBox::activated, this, [this](int index) { SetSpeed(index); });
-    stamp_ = new QCheckBox(tr("Time on picture"), central);
+    stamp_ = new QCheckBox(Text(msg::kPlayerTimeOnPicture), central);
     stamp_->setChecked(true);
     stamp_->setFocusPolicy(Qt::NoFocus);
     connect(stamp_, &QCheckBox::toggled, view_, &PictureView::SetStampShown);
-    snapshot_ = Button(central, std::nullopt, tr("Save this picture (S)"), tr("Snapshot"));
+    snapshot_ =
+        Button(central, std::nullopt, Text(msg::kPlayerSnapshotTip), Text(msg::kPlayerSnapshot));
     connect(snapshot_, &QToolButton::clicked, this, &PlayerWindow::ChooseSnapshot);
     export_ =
-        Button(central, std::nullopt, tr("Export pictures to a video file (E)"), tr("Export…"));
+        Button(central, std::nullopt, Text(msg::kPlayerExportTip), Text(msg::kPlayerExportButton));
     export_->setObjectName("export");
     connect(export_, &QToolButton::clicked, this, &PlayerWindow::ChooseExport);
-    auto* files = Button(central, std::nullopt, tr("Record files of this folder"), tr("Files"));
+    auto* files =
+        Button(central, std::nullopt, Text(msg::kPlayerFilesTip), Text(msg::kPlayerFiles));
     files->setCheckable(true);
     for (QWidget* w :
          std::initializer_list<QWidget*>{open, previousFile_, stepBack_, reverseButton_,
@@ -185,7 +192,7 @@ void PlayerWindow::BuildControls() {
     list_ = new RecordList(this);
     list_->setMinimumWidth(480);
     connect(list_, &RecordList::openRequested, this, [this](const QString& p) { OpenFile(p); });
-    listDock_ = new QDockWidget(tr("Record files"), this);
+    listDock_ = new QDockWidget(Text(msg::kPlayerRecordFiles), this);
     listDock_->setObjectName("files");
     listDock_->setWidget(list_);
     listDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
@@ -201,72 +208,202 @@ void PlayerWindow::BuildControls() {
     statusBar()->showMessage(KeysHint());
 }
 
+void PlayerWindow::BuildShortcuts() {
+    // Window-wide, so that they reach the player whichever control has the
+    // focus (the file list takes keys of its own otherwise).
+    playActions_ = {
+        Shortcut(Qt::Key_Space, [this] { TogglePlay(); }),
+        Shortcut(Qt::Key_Left, [this] { Step(-1); }),
+        Shortcut(Qt::Key_Right, [this] { Step(1); }),
+        Shortcut(Qt::Key_R, [this] { PlayBackwards(!session_.playback().Backwards()); }),
+        Shortcut(Qt::Key_Plus, [this] { SetSpeed(session_.playback().SpeedIndex() + 1); }),
+        Shortcut(Qt::Key_Equal, [this] { SetSpeed(session_.playback().SpeedIndex() + 1); }),
+        Shortcut(Qt::Key_Minus, [this] { SetSpeed(session_.playback().SpeedIndex() - 1); }),
+        Shortcut(Qt::Key_S, [this] { ChooseSnapshot(); }),
+        Shortcut(Qt::Key_E, [this] { ChooseExport(); }),
+    };
+    fileActions_ = {
+        Shortcut(Qt::Key_PageUp, [this] { OpenNeighbour(-1); }),
+        Shortcut(Qt::Key_PageDown, [this] { OpenNeighbour(1); }),
+    };
+    Shortcut(Qt::Key_T, [this] { stamp_->toggle(); });
+    Shortcut(QKeySequence::Open, [this] { ChooseFile(); });
+}
+
+QAction* PlayerWindow::Shortcut(const QKeySequence& key, std::function<void()> run) {
+    auto* action = new QAction(this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    addAction(action);
+    return action;
+}
+
 PlayerWindow::~PlayerWindow() {
-    JoinIndexer();
-}
-
-void PlayerWindow::JoinIndexer() {
-    if (indexer_.joinable()) {
-        indexer_.join();
+    // Each worker stops between two frames; the last one's read is all that
+    // is waited for.
+    StopWorker();
+    for (Worker& w : stopping_) {
+        w.thread.request_stop();
     }
+    stopping_.clear();  // joins
 }
 
-bool PlayerWindow::OpenFile(const QString& path) {
-    JoinIndexer();
-    const OpenReport report = session_.BeginOpen(path.toStdString());
+void PlayerWindow::closeEvent(QCloseEvent* event) {
+    QSettings().setValue("window/geometry", saveGeometry());
+    QMainWindow::closeEvent(event);
+}
+
+void PlayerWindow::StopWorker() {
+    if (worker_.thread.joinable()) {
+        worker_.thread.request_stop();
+        stopping_.push_back(std::move(worker_));
+        worker_ = {};
+    }
+    // Those that have ended are joined; the others are left to end.
+    std::erase_if(stopping_, [](const Worker& w) { return w.done->load(); });
+}
+
+void PlayerWindow::RunWorker(std::function<void(std::stop_token)> job) {
+    StopWorker();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    worker_.done = done;
+    worker_.thread = std::jthread([job = std::move(job), done](std::stop_token stop) {
+        job(std::move(stop));
+        done->store(true);
+    });
+}
+
+void PlayerWindow::OpenFile(const QString& path) {
+    const std::uint64_t generation = ++openGeneration_;
+    target_ = path;
+    reading_ = true;
+    statusBar()->showMessage(Text(msg::kPlayerReading));
+    RunWorker([this, path, generation](std::stop_token stop) {
+        auto file = std::make_shared<capture::RecordFile>();
+        auto first =
+            std::make_shared<capture::IndexResult>(file->OpenFirst(path.toStdString(), stop));
+        if (stop.stop_requested()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, file, first, generation] {
+                if (generation == openGeneration_) {
+                    TakeFirst(path, *file, *first);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    UpdateControls();
+}
+
+void PlayerWindow::TakeFirst(const QString& path, capture::RecordFile& file,
+                             const capture::IndexResult& first) {
+    const OpenReport report = session_.Adopt(std::move(file), first);
     if (!report.opened) {
         ShowBanner(QFileInfo(path).fileName() + ": " + QString::fromStdString(report.message),
                    "error");
-        return false;
+        target_ = path_;
+        if (session_.IsOpen() && !session_.Indexed()) {
+            StartIndexing();  // the file before, whose indexing the open stopped
+        } else {
+            reading_ = false;
+            statusBar()->showMessage(KeysHint());
+        }
+        UpdateControls();
+        return;
     }
     frameTimer_.stop();
     path_ = path;
     setWindowTitle(QFileInfo(path).fileName() + " — TravikPlayer");
     banner_->hide();
     timeline_->SetFrames({}, {}, {});
+    ShowCurrent();
     const auto& index = session_.file().index();
-    const auto& first = index.frames.front().record;
-    const auto size = capture::RecordedSizeFor(first.resolution);
-    const auto plan = size ? video::PlanDraw(size->width, size->height) : std::nullopt;
+    const auto& record = index.frames.front().record;
+    // The shown size is the picture's own; the record's code only names one.
+    const QSize shown = view_->picture().size();
+    const auto coded = capture::RecordedSizeFor(record.resolution);
+    const QString size =
+        !shown.isEmpty() ? QString("%1×%2").arg(shown.width()).arg(shown.height())
+        : coded
+            ? QString("%1×%2").arg(coded->width).arg(coded->height * (coded->width >= 640 ? 2 : 1))
+            : Text(msg::kPlayerResolutionCode).arg(record.resolution);
     details_->setText(
-        tr("Recorder %1 (%2) · channel %3 · %4 · %5")
+        Text(msg::kPlayerDetails)
             .arg(QString::fromStdString(protocol::DottedFromNumber(index.header.serverAddress)))
             .arg(QString::fromStdString(index.header.model))
-            .arg(first.channel)
-            .arg(plan ? QString("%1×%2").arg(plan->width).arg(plan->height)
-                      : tr("resolution %1").arg(first.resolution))
-            .arg(QualityText(first.quality)));
-    speed_->setCurrentIndex(session_.playback().SpeedIndex());
-    reverseButton_->setChecked(false);
-    ShowCurrent();
-    const std::uint64_t generation = ++openGeneration_;
+            .arg(record.channel)
+            .arg(size)
+            .arg(QualityText(record.quality)));
+    FitToPicture();
     if (session_.Indexed()) {
         capture::IndexResult whole;
         whole.index = session_.file().index();
         FinishIndex(whole);
     } else {
-        statusBar()->showMessage(tr("Reading the file..."));
-        indexer_ = std::thread([this, job = session_.IndexJob(), generation] {
-            auto result = std::make_shared<capture::IndexResult>(job());
-            QMetaObject::invokeMethod(
-                this,
-                [this, result, generation] {
-                    if (generation == openGeneration_) {
-                        FinishIndex(*result);
-                    }
-                },
-                Qt::QueuedConnection);
-        });
+        StartIndexing();
+        UpdateControls();
     }
-    UpdateControls();
-    return true;
+}
+
+void PlayerWindow::StartIndexing() {
+    reading_ = true;
+    statusBar()->showMessage(Text(msg::kPlayerReading));
+    const std::uint64_t generation = openGeneration_;
+    RunWorker([this, job = session_.IndexJob(indexFunction_), generation](std::stop_token stop) {
+        auto result = std::make_shared<capture::IndexResult>(job(stop));
+        if (stop.stop_requested()) {
+            return;  // incomplete: dropped
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, generation] {
+                if (generation == openGeneration_) {
+                    FinishIndex(*result);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PlayerWindow::FitToPicture() {
+    if (fitted_ || view_->picture().isNull()) {
+        return;
+    }
+    fitted_ = true;
+    // Grow (never shrink) so that the picture shows at its own size, as far
+    // as the screen has room.
+    const QSize missing = view_->picture().size() - view_->size();
+    if (missing.width() <= 0 && missing.height() <= 0) {
+        return;
+    }
+    QSize wanted = size() + missing.expandedTo(QSize(0, 0));
+    if (const QScreen* s = screen()) {
+        const QRect room = s->availableGeometry();
+        const QSize frame = frameGeometry().size() - size();
+        wanted = wanted.boundedTo(room.size() - frame).expandedTo(size());
+        resize(wanted);
+        // Kept on the screen when it grew past its edge.
+        QRect placed = frameGeometry();
+        placed.moveRight(std::min(placed.right(), room.right()));
+        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+        placed.moveLeft(std::max(placed.left(), room.left()));
+        placed.moveTop(std::max(placed.top(), room.top()));
+        move(placed.topLeft());
+    } else {
+        resize(wanted);
+    }
 }
 
 void PlayerWindow::FinishIndex(const capture::IndexResult& result) {
     const OpenReport report = session_.FinishOpen(result);
+    reading_ = false;
     statusBar()->showMessage(KeysHint());
     if (!report.opened) {
         ShowBanner(QString::fromStdString(report.message), "error");
+        UpdateControls();
         return;
     }
     const auto& index = session_.file().index();
@@ -282,7 +419,7 @@ void PlayerWindow::FinishIndex(const capture::IndexResult& result) {
     timeline_->SetFrames(std::move(playMs), std::move(gaps), [this](std::size_t i) {
         const auto& frames = session_.file().index().frames;
         return i < frames.size()
-                   ? tr("%1 — picture %2").arg(Stamp(frames[i].record.time)).arg(i + 1)
+                   ? Text(msg::kPlayerPictureAt).arg(Stamp(frames[i].record.time)).arg(i + 1)
                    : QString();
     });
     if (report.message.empty()) {
@@ -290,7 +427,7 @@ void PlayerWindow::FinishIndex(const capture::IndexResult& result) {
     } else {
         ShowBanner(QString::fromStdString(report.message), "warning");
     }
-    details_->setText(details_->text() + tr(" · %1 pictures").arg(index.frames.size()));
+    details_->setText(details_->text() + Text(msg::kPlayerPictureCount).arg(index.frames.size()));
     if (listDock_->isVisible()) {
         list_->ShowFolder(QFileInfo(path_).absolutePath(), QFileInfo(path_).absoluteFilePath());
     }
@@ -328,7 +465,7 @@ void PlayerWindow::ShowCurrent() {
         view_->SetPicture(image.copy(), Stamp(record.time));
     } else {
         view_->Clear();
-        view_->SetHint(tr("Picture %1 can't be decoded.").arg(session_.playback().Frame() + 1));
+        view_->SetHint(Text(msg::kPlayerUndecodable).arg(session_.playback().Frame() + 1));
     }
     timeline_->SetPosition(session_.playback().Frame());
     const Playback& p = session_.playback();
@@ -356,7 +493,7 @@ void PlayerWindow::OnTick() {
 }
 
 void PlayerWindow::TogglePlay() {
-    if (!session_.IsOpen()) {
+    if (!session_.Indexed()) {
         return;
     }
     Playback& p = session_.playback();
@@ -371,7 +508,7 @@ void PlayerWindow::TogglePlay() {
 }
 
 void PlayerWindow::Step(int direction) {
-    if (!session_.IsOpen()) {
+    if (!session_.Indexed()) {
         return;
     }
     session_.playback().Step(direction);
@@ -381,23 +518,40 @@ void PlayerWindow::Step(int direction) {
 }
 
 void PlayerWindow::SetBackwards(bool backwards) {
+    // Not while the file is read: the index's arrival starts playback afresh.
+    if (!session_.Indexed()) {
+        UpdateControls();
+        return;
+    }
     session_.playback().SetBackwards(backwards, Now());
-    reverseButton_->setChecked(backwards);
+    UpdateControls();
     Schedule();  // what was due in the old direction is dropped
 }
 
+void PlayerWindow::PlayBackwards(bool backwards) {
+    SetBackwards(backwards);
+    if (session_.Indexed() && !session_.playback().Playing()) {
+        TogglePlay();
+    }
+}
+
 void PlayerWindow::SetSpeed(int index) {
+    if (!session_.Indexed()) {
+        UpdateControls();
+        return;
+    }
     session_.playback().SetSpeed(index, Now());
-    speed_->setCurrentIndex(session_.playback().SpeedIndex());
+    UpdateControls();
     Schedule();  // a picture due at the old speed is not shown late
 }
 
 void PlayerWindow::SeekTo(std::size_t frame) {
-    if (!session_.IsOpen()) {
+    if (!session_.Indexed()) {
         return;
     }
     session_.playback().Seek(frame, Now());
     ShowCurrent();
+    UpdateControls();
     Schedule();
 }
 
@@ -405,42 +559,42 @@ void PlayerWindow::OpenNeighbour(int direction) {
     if (path_.isEmpty()) {
         return;
     }
+    // From the file last asked for, so that keys pressed in a row move on.
     if (const auto next =
-            NeighbourFile(QFileInfo(path_).absoluteFilePath().toStdString(), direction)) {
+            NeighbourFile(QFileInfo(target_).absoluteFilePath().toStdString(), direction)) {
         OpenFile(QString::fromStdString(*next));
     } else {
-        statusBar()->showMessage(direction > 0 ? tr("This is the last file of the folder.")
-                                               : tr("This is the first file of the folder."),
-                                 4000);
+        statusBar()->showMessage(
+            direction > 0 ? Text(msg::kPlayerLastFile) : Text(msg::kPlayerFirstFile), 4000);
     }
 }
 
 bool PlayerWindow::SaveSnapshot(const QString& path) {
     const bool saved = session_.SaveSnapshot(path.toStdString());
-    statusBar()->showMessage(saved ? tr("Saved %1").arg(path) : tr("Could not save %1").arg(path),
-                             6000);
+    statusBar()->showMessage(
+        saved ? Text(msg::kPlayerSaved).arg(path) : Text(msg::kPlayerNotSaved).arg(path), 6000);
     return saved;
 }
 
 void PlayerWindow::ChooseFile() {
     const QString start = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Open a record file"), start,
-                                                        tr("Record files (*.vsr);;All files (*)"));
+    const QString chosen = QFileDialog::getOpenFileName(this, Text(msg::kPlayerOpenTitle), start,
+                                                        Text(msg::kPlayerOpenFilter));
     if (!chosen.isEmpty()) {
         OpenFile(chosen);
     }
 }
 
 void PlayerWindow::ChooseSnapshot() {
-    if (!session_.IsOpen()) {
+    if (!session_.Indexed()) {
         return;
     }
     const QFileInfo info(path_);
     const QString suggested = QString("%1/%2-%3.jpg")
                                   .arg(info.absolutePath(), info.completeBaseName())
                                   .arg(session_.playback().Frame() + 1, 6, 10, QChar('0'));
-    const QString chosen = QFileDialog::getSaveFileName(this, tr("Save this picture"), suggested,
-                                                        tr("JPEG pictures (*.jpg)"));
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, Text(msg::kPlayerSnapshotTitle), suggested, Text(msg::kPlayerSnapshotFilter));
     if (!chosen.isEmpty()) {
         SaveSnapshot(chosen);
     }
@@ -459,60 +613,26 @@ void PlayerWindow::ChooseExport() {
 }
 
 void PlayerWindow::UpdateControls() {
-    const bool open = session_.IsOpen() && session_.Indexed();
-    const bool playing = open && session_.playback().Playing();
-    for (QWidget* w : std::initializer_list<QWidget*>{playButton_, reverseButton_, stepBack_,
-                                                      stepForward_, previousFile_, nextFile_,
-                                                      snapshot_, export_, speed_, timeline_}) {
-        w->setEnabled(open);
+    const bool open = session_.IsOpen();
+    const bool indexed = open && session_.Indexed();
+    const Playback& p = session_.playback();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{playButton_, reverseButton_, stepBack_, stepForward_,
+                                         snapshot_, export_, speed_, timeline_}) {
+        w->setEnabled(indexed);
     }
-    playButton_->setIcon(GlyphIcon(playing ? Glyph::kPause : Glyph::kPlay));
-}
-
-void PlayerWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Space:
-            TogglePlay();
-            break;
-        case Qt::Key_Left:
-            Step(-1);
-            break;
-        case Qt::Key_Right:
-            Step(1);
-            break;
-        case Qt::Key_R:
-            SetBackwards(!session_.playback().Backwards());
-            break;
-        case Qt::Key_Plus:
-        case Qt::Key_Equal:
-            SetSpeed(session_.playback().SpeedIndex() + 1);
-            break;
-        case Qt::Key_Minus:
-            SetSpeed(session_.playback().SpeedIndex() - 1);
-            break;
-        case Qt::Key_PageUp:
-            OpenNeighbour(-1);
-            break;
-        case Qt::Key_PageDown:
-            OpenNeighbour(1);
-            break;
-        case Qt::Key_S:
-            ChooseSnapshot();
-            break;
-        case Qt::Key_T:
-            stamp_->toggle();
-            break;
-        case Qt::Key_E:
-            ChooseExport();
-            break;
-        case Qt::Key_O:
-            if (event->modifiers() & Qt::ControlModifier) {
-                ChooseFile();
-            }
-            break;
-        default:
-            QMainWindow::keyPressEvent(event);
+    for (QAction* a : playActions_) {
+        a->setEnabled(indexed);
     }
+    // Another file can be chosen while this one is read.
+    previousFile_->setEnabled(open);
+    nextFile_->setEnabled(open);
+    for (QAction* a : fileActions_) {
+        a->setEnabled(open);
+    }
+    reverseButton_->setChecked(indexed && p.Backwards());
+    speed_->setCurrentIndex(p.SpeedIndex());
+    playButton_->setIcon(GlyphIcon(indexed && p.Playing() ? Glyph::kPause : Glyph::kPlay));
 }
 
 }  // namespace travik::player

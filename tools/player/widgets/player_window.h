@@ -7,10 +7,15 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "model/player_session.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDockWidget;
@@ -29,14 +34,18 @@ class PlayerWindow : public QMainWindow {
     explicit PlayerWindow(QWidget* parent = nullptr);
     ~PlayerWindow() override;
 
-    // Opens `path` and shows its first picture at once; the rest of the file
-    // is indexed on a thread of its own and the controls follow when it is
-    // done. A file that can't be played leaves the open one and says why in
-    // the window.
-    bool OpenFile(const QString& path);
+    // Opens `path` on a thread of its own and shows its first picture as soon
+    // as it is read; the rest of the file is indexed on that thread too and
+    // the controls follow when it is done. Reading a file before is stopped
+    // at once. A file that can't be played leaves the open one and says why
+    // in the window.
+    void OpenFile(const QString& path);
     void TogglePlay();
     void Step(int direction);
     void SetBackwards(bool backwards);
+    // The reverse button and R: plays backwards (or forwards again), and
+    // starts playing when paused.
+    void PlayBackwards(bool backwards);
     void SetSpeed(int index);
     void SeekTo(std::size_t frame);
     void OpenNeighbour(int direction);
@@ -46,21 +55,38 @@ class PlayerWindow : public QMainWindow {
 
     // For tests and the status line.
     PlayerSession& session() { return session_; }
+    // Whether a file is being opened or indexed.
+    bool Reading() const { return reading_; }
+    // The indexer the window runs on its thread (tests hold it on a latch).
+    void SetIndexFunction(PlayerSession::IndexFunction index) { indexFunction_ = std::move(index); }
     PictureView* view() const { return view_; }
     TimelineBar* timeline() const { return timeline_; }
     QString bannerText() const;
     QString detailsText() const;
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    struct Worker {
+        std::jthread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
     void BuildControls();
+    void BuildShortcuts();
+    QAction* Shortcut(const QKeySequence& key, std::function<void()> run);
+    // Runs `job` on a new worker, after stopping the one before.
+    void RunWorker(std::function<void(std::stop_token)> job);
+    void StopWorker();
+    void TakeFirst(const QString& path, capture::RecordFile& file,
+                   const capture::IndexResult& first);
+    void StartIndexing();
     void FinishIndex(const capture::IndexResult& result);
-    void JoinIndexer();
+    void FitToPicture();
     void ShowCurrent();
     void Schedule();
     void OnTick();
+    // Sets every control from the session and its playback.
     void UpdateControls();
     void ShowBanner(const QString& text, const char* kind);
     void ChooseFile();
@@ -68,9 +94,14 @@ class PlayerWindow : public QMainWindow {
     std::int64_t Now() const { return clock_.elapsed(); }
 
     PlayerSession session_;
-    std::thread indexer_;
+    PlayerSession::IndexFunction indexFunction_;
+    Worker worker_;
+    std::vector<Worker> stopping_;      // asked to stop, not yet ended
     std::uint64_t openGeneration_ = 0;  // results of an older open are dropped
-    QString path_;
+    bool reading_ = false;
+    bool fitted_ = false;  // the window was sized for the first picture of this run
+    QString path_;         // the open file
+    QString target_;       // the file last asked for (being opened, or path_)
     QElapsedTimer clock_;
     QTimer frameTimer_;
 
@@ -91,6 +122,9 @@ class PlayerWindow : public QMainWindow {
     QCheckBox* stamp_ = nullptr;
     QDockWidget* listDock_ = nullptr;
     RecordList* list_ = nullptr;
+    // Shortcuts that need the whole index, and those that need an open file.
+    std::vector<QAction*> playActions_;
+    std::vector<QAction*> fileActions_;
 };
 
 }  // namespace travik::player

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "player_text.h"
+
 namespace travik::player {
 namespace {
 
@@ -19,7 +21,7 @@ RangeBar::RangeBar(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::SizeHorCursor);
-    setAccessibleName(tr("Pictures to export"));
+    setAccessibleName(Text(msg::kExportRangeName));
 }
 
 void RangeBar::SetFrames(std::vector<std::int64_t> playMs, std::vector<std::size_t> gapsAfter,

@@ -4,13 +4,14 @@
 
 #include "capture/record_verify.h"
 #include "model/record_folder.h"
+#include "player_text.h"
 
 namespace travik::player {
 namespace {
 
 QString TimeText(const std::optional<capture::SystemTime>& t) {
     if (!t) {
-        return QObject::tr("(cut)");
+        return Text(msg::kListCut);
     }
     return QString::fromStdString(capture::FormatLocalTime(*t)).left(19);
 }
@@ -19,7 +20,8 @@ QString TimeText(const std::optional<capture::SystemTime>& t) {
 
 RecordList::RecordList(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(4);
-    setHeaderLabels({tr("File"), tr("Start"), tr("End"), tr("Pictures")});
+    setHeaderLabels({Text(msg::kListFile), Text(msg::kListStart), Text(msg::kListEnd),
+                     Text(msg::kListPictures)});
     setRootIsDecorated(false);
     setAlternatingRowColors(true);
     setUniformRowHeights(true);
@@ -37,7 +39,7 @@ void RecordList::ShowFolder(const QString& folder, const QString& current) {
         item->setText(0, QString::fromStdString(file.name));
         item->setData(0, Qt::UserRole, QString::fromStdString(file.path));
         if (!file.recordFile) {
-            item->setText(1, tr("not a record file"));
+            item->setText(1, Text(msg::kListNotRecordFile));
             item->setForeground(0, QColor("#5C6570"));
             continue;
         }
