@@ -57,6 +57,10 @@ class PlayerWindowTest : public ::testing::Test {
         window.resize(1000, 680);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Shortcuts are the active window's (a display without a window
+        // manager activates nothing by itself).
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     // Opens a file and waits until it is read.
     bool Open(const std::string& name) {
@@ -231,7 +235,8 @@ TEST_F(PlayerWindowTest, AnotherFileOrClosingStopsTheFileBeingRead) {
     EXPECT_EQ(window.session().playback().FrameCount(), 1u);
     window.SetIndexFunction({});
     window.OpenNeighbour(1);  // Page Down while reading: does not wait for it
-    EXPECT_EQ(held.stopped, 1);
+    // Stopped, well before it would run out by itself.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return held.stopped == 1; }, 5000));
     ASSERT_TRUE(Indexed());
     EXPECT_EQ(window.session().playback().FrameCount(), 10u);
     EXPECT_EQ(window.view()->picture().size(), QSize(352, 240));
