@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -251,6 +252,21 @@ TEST_F(PlayerWindowTest, AnotherFileOrClosingStopsTheFileBeingRead) {
     }
     EXPECT_EQ(held.stopped, 2);
     EXPECT_EQ(held.ranOut, 0);
+}
+
+// Page Down on the folder's last file while it is read: nothing else opens,
+// and the reading the attempt stopped starts again.
+TEST_F(PlayerWindowTest, NoNextFileAndTheOpenFileIsStillReadWhole) {
+    HeldIndexer held;
+    window.SetIndexFunction(held.Function());
+    window.OpenFile(QString::fromStdString(dir.File("261213T050506.vsr")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started == 1; }, 5000));
+    window.SetIndexFunction({});
+    window.OpenNeighbour(1);
+    ASSERT_TRUE(Indexed());
+    EXPECT_EQ(held.stopped, 1);
+    EXPECT_EQ(window.session().playback().FrameCount(), 10u);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "This is the last file of the folder.");
 }
 
 // A file whose first picture is damaged is read whole before it shows: on

@@ -275,20 +275,57 @@ void PlayerWindow::RunWorker(std::function<void(std::stop_token)> job) {
 }
 
 void PlayerWindow::OpenFile(const QString& path) {
+    StartOpen(path.toStdString(), 0);
+}
+
+void PlayerWindow::StartOpen(const std::string& from, int direction) {
     const std::uint64_t generation = ++openGeneration_;
-    target_ = path;
+    if (direction == 0) {
+        target_ = QString::fromStdString(from);
+    }
     reading_ = true;
     statusBar()->showMessage(Text(msg::kPlayerReading));
-    RunWorker([this, path, generation](std::stop_token stop) {
+    // The folder is listed on the worker too: its files are read at their
+    // headers and ends, which a cold disk may take a while over.
+    RunWorker([this, from, direction, generation](std::stop_token stop) {
+        std::string path = from;
+        if (direction != 0) {
+            const auto next = NeighbourFile(from, direction);
+            if (stop.stop_requested()) {
+                return;
+            }
+            if (!next) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, direction, generation] {
+                        if (generation == openGeneration_) {
+                            GoOnWithOpenFile();
+                            statusBar()->showMessage(direction > 0 ? Text(msg::kPlayerLastFile)
+                                                                   : Text(msg::kPlayerFirstFile),
+                                                     4000);
+                        }
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            path = *next;
+            QMetaObject::invokeMethod(
+                this,
+                [this, path, generation] {
+                    if (generation == openGeneration_) {
+                        target_ = QString::fromStdString(path);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
         auto file = std::make_shared<capture::RecordFile>();
-        auto first =
-            std::make_shared<capture::IndexResult>(file->OpenFirst(path.toStdString(), stop));
+        auto first = std::make_shared<capture::IndexResult>(file->OpenFirst(path, stop));
         if (stop.stop_requested()) {
             return;
         }
         QMetaObject::invokeMethod(
             this,
-            [this, path, file, first, generation] {
+            [this, path = QString::fromStdString(path), file, first, generation] {
                 if (generation == openGeneration_) {
                     TakeFirst(path, *file, *first);
                 }
@@ -298,20 +335,24 @@ void PlayerWindow::OpenFile(const QString& path) {
     UpdateControls();
 }
 
+void PlayerWindow::GoOnWithOpenFile() {
+    target_ = path_;
+    if (session_.IsOpen() && !session_.Indexed()) {
+        StartIndexing();  // the open file, whose indexing the attempt stopped
+    } else {
+        reading_ = false;
+        statusBar()->showMessage(KeysHint());
+    }
+    UpdateControls();
+}
+
 void PlayerWindow::TakeFirst(const QString& path, capture::RecordFile& file,
                              const capture::IndexResult& first) {
     const OpenReport report = session_.Adopt(std::move(file), first);
     if (!report.opened) {
         ShowBanner(QFileInfo(path).fileName() + ": " + QString::fromStdString(report.message),
                    "error");
-        target_ = path_;
-        if (session_.IsOpen() && !session_.Indexed()) {
-            StartIndexing();  // the file before, whose indexing the open stopped
-        } else {
-            reading_ = false;
-            statusBar()->showMessage(KeysHint());
-        }
-        UpdateControls();
+        GoOnWithOpenFile();
         return;
     }
     frameTimer_.stop();
@@ -400,7 +441,9 @@ void PlayerWindow::FitToPicture() {
 void PlayerWindow::FinishIndex(const capture::IndexResult& result) {
     const OpenReport report = session_.FinishOpen(result);
     reading_ = false;
-    statusBar()->showMessage(KeysHint());
+    if (statusBar()->currentMessage() == Text(msg::kPlayerReading)) {
+        statusBar()->showMessage(KeysHint());  // a message said meanwhile stays
+    }
     if (!report.opened) {
         ShowBanner(QString::fromStdString(report.message), "error");
         UpdateControls();
@@ -560,13 +603,7 @@ void PlayerWindow::OpenNeighbour(int direction) {
         return;
     }
     // From the file last asked for, so that keys pressed in a row move on.
-    if (const auto next =
-            NeighbourFile(QFileInfo(target_).absoluteFilePath().toStdString(), direction)) {
-        OpenFile(QString::fromStdString(*next));
-    } else {
-        statusBar()->showMessage(
-            direction > 0 ? Text(msg::kPlayerLastFile) : Text(msg::kPlayerFirstFile), 4000);
-    }
+    StartOpen(QFileInfo(target_).absoluteFilePath().toStdString(), direction);
 }
 
 bool PlayerWindow::SaveSnapshot(const QString& path) {

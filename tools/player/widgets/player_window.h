@@ -78,8 +78,12 @@ class PlayerWindow : public QMainWindow {
     // Runs `job` on a new worker, after stopping the one before.
     void RunWorker(std::function<void(std::stop_token)> job);
     void StopWorker();
+    // Opens `from`, or its folder's next (+1) or previous (-1) file.
+    void StartOpen(const std::string& from, int direction);
     void TakeFirst(const QString& path, capture::RecordFile& file,
                    const capture::IndexResult& first);
+    // Nothing else was opened: the open file stays, its indexing resumed.
+    void GoOnWithOpenFile();
     void StartIndexing();
     void FinishIndex(const capture::IndexResult& result);
     void FitToPicture();
