@@ -435,6 +435,7 @@ constexpr StringEntry kEnglish[] = {
     StringEntry{9091, " Its %1 bytes after the header can't be read."},
     StringEntry{9092, "the file can't be read: %1"},
     StringEntry{9093, "this is not a record file, or its header is damaged"},
+    StringEntry{9094, ","},
     StringEntry{32773, "FULL SCREEN"},
     StringEntry{32781, "R.E.T.R"},
     StringEntry{32782, "PTZ HOT POINT"},

@@ -99,5 +99,7 @@ inline constexpr std::uint32_t kPlayerNoCompletePicture = 9090;
 inline constexpr std::uint32_t kPlayerUnreadableRest = 9091;
 inline constexpr std::uint32_t kPlayerCannotRead = 9092;
 inline constexpr std::uint32_t kPlayerNotRecordFile = 9093;
+// Between groups of three digits in large numbers ("13,104").
+inline constexpr std::uint32_t kPlayerDigitGroup = 9094;
 
 }  // namespace travik::msg

@@ -33,8 +33,8 @@ bool NamesAFile(std::string_view english) {
 }
 
 // Texts that may read the same as in English: "R.E.T.R", and the captions "OK",
-// "Port", "PORT", "IP" and "MAC"; the player's "?", "%1 s", "Format" and
-// the names of the two video formats.
+// "Port", "PORT", "IP" and "MAC"; the player's "?", "%1 s", "Format", the
+// names of the two video formats and the digit group separator.
 const std::set<std::uint32_t> kSameInEveryLanguage = {32781,
                                                       6304,
                                                       6309,
@@ -45,7 +45,8 @@ const std::set<std::uint32_t> kSameInEveryLanguage = {32781,
                                                       msg::kPlayerSeconds,
                                                       msg::kExportFormat,
                                                       msg::kExportMkv,
-                                                      msg::kExportMp4};
+                                                      msg::kExportMp4,
+                                                      msg::kPlayerDigitGroup};
 
 // printf's conversions, and the player's numbered "%1".."%9".
 std::vector<std::string> Placeholders(const std::string& text) {

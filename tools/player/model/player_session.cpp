@@ -13,10 +13,12 @@ namespace {
 
 constexpr std::size_t kDoubledSize = 704 * 576 * 3;
 
+// With the language's separator between groups of three digits.
 std::string Thousands(std::uint64_t n) {
+    const std::string separator = resources::LoadString(msg::kPlayerDigitGroup);
     std::string digits = std::to_string(n);
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
+        digits.insert(static_cast<std::size_t>(at), separator);
     }
     return digits;
 }
