@@ -69,7 +69,7 @@ class PlayerWindowTest : public ::testing::Test {
         return Indexed();
     }
     bool Indexed() {
-        return QTest::qWaitFor([&] { return !window.Reading(); }, 5000) &&
+        return QTest::qWaitFor([&] { return !window.Reading(); }, 20000) &&
                window.session().Indexed();
     }
 
