@@ -302,11 +302,26 @@ ApplySummary ApplyEdits(const ConfigEdits& edits) {
     AppKernelObject& k = *g_lpAppKernelObject;
     StoreClientEdits(edits);
     ApplySummary summary;
+    // A model the user left alone leaves the channel as the login set it
+    // (the block may hold another, or none).
+    std::array<bool, 2> modelChanged{};
+    if (const auto& p = edits.peripherals) {
+        const auto stored = protocol::ConfigBlock(k.ab_SystemConfig).Peripherals();
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            const std::uint16_t was = edits.opened.peripherals
+                                          ? edits.opened.peripherals->deviceModel[ch]
+                                          : stored.DeviceModel(ch);
+            modelChanged[ch] = p->deviceModel[ch] != was;
+        }
+    }
     const auto plan =
         PrepareApply(k.ab_SystemConfig, edits, k.s_FirmwareVersion.Get(), &summary.notApplied);
     if (edits.peripherals) {
         for (std::size_t ch = 0; ch < 2; ++ch) {
-            k.b_ChannelDevice[ch] = static_cast<std::uint8_t>(edits.peripherals->deviceModel[ch]);
+            if (modelChanged[ch]) {
+                k.b_ChannelDevice[ch] =
+                    static_cast<std::uint8_t>(edits.peripherals->deviceModel[ch]);
+            }
         }
         // The keys follow the IDs at once, as the panel follows the models.
         TakeChannelDeviceIds();

@@ -279,8 +279,20 @@ TEST_F(ClientAgainstSimThreaded, EachChannelsKeysCarryItsDeviceIdFromTheConfigur
     edits.peripherals->deviceId[1] = 42;
     ASSERT_EQ(config::ApplyEdits(edits).result, protocol::ApplyResult::Applied);
     EXPECT_EQ(sim.configBlock()[1339], 42);
+    // The models nobody changed stay as the login set them (the recorder's
+    // section holds none).
+    EXPECT_EQ(kernel().b_ChannelDevice[0].load(), 15);
+    EXPECT_EQ(kernel().b_ChannelDevice[1].load(), 15);
     EXPECT_EQ(sentId(1), 3);
     EXPECT_EQ(sentId(2), 42);
+
+    // A model the user picks takes the channel at once.
+    ASSERT_TRUE(config::OpenConfigSheet());
+    edits.peripherals = edits.opened.peripherals = config::LoadPeripheralPage();
+    edits.peripherals->deviceModel[0] = 9;
+    ASSERT_EQ(config::ApplyEdits(edits).result, protocol::ApplyResult::Applied);
+    EXPECT_EQ(kernel().b_ChannelDevice[0].load(), 9);
+    EXPECT_EQ(kernel().b_ChannelDevice[1].load(), 15);
 }
 
 }  // namespace
