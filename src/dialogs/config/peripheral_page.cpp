@@ -67,7 +67,7 @@ void CPeripheralPage::Load() {
         // A model the list doesn't know stays as the recorder has it.
         int index = model_[ch]->findData(p.deviceModel[ch]);
         if (index < 0) {
-            model_[ch]->addItem(QString::number(p.deviceModel[ch]), p.deviceModel[ch]);
+            model_[ch]->addItem(NotInListText(p.deviceModel[ch]), p.deviceModel[ch]);
             index = model_[ch]->count() - 1;
         }
         model_[ch]->setCurrentIndex(index);
