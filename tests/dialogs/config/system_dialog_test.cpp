@@ -137,8 +137,7 @@ TEST_F(SheetTest, StoredValuesOutsideThePageListsAreKeptUntilTheUserPicksAnother
         {"picture size 4", 'A', 1359, 1, 4, P::Alarm, "size0", "", 3, 14},
         {"trigger 2", '2', 1358, 1, 2, P::Alarm, "triggerOff", "", 0, 14},
         {"record method 3", '2', 1357, 1, 3, P::Alarm, "ftp", "", 1, 14},
-        {"channel-2 model", '2', 1342, 2, 99, P::Peripheral, "model2", "99 (not in list)", 0,
-         12},
+        {"channel-2 model", '2', 1342, 2, 99, P::Peripheral, "model2", "99 (not in list)", 0, 12},
     };
     for (const StoredValueCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,8 +167,8 @@ TEST_F(SheetTest, StoredValuesOutsideThePageListsAreKeptUntilTheUserPicksAnother
                                                                   : QString();
             for (auto* button : sheet->Page(c.page)->findChildren<QAbstractButton*>()) {
                 const QString name = button->objectName();
-                const bool inGroup = group.isEmpty() ? (name == "email" || name == "ftp")
-                                                     : name.startsWith(group);
+                const bool inGroup =
+                    group.isEmpty() ? (name == "email" || name == "ftp") : name.startsWith(group);
                 if (inGroup) {
                     EXPECT_FALSE(button->isChecked()) << name.toStdString();
                 }
