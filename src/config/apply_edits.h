@@ -1,7 +1,7 @@
 // The Apply of the configuration sheet without its pages: the values the
 // pages collected go into the configuration block where they differ from
-// what the block holds, the sections they touch are marked, and the apply
-// sequence sends them.
+// what each page showed when it opened, the sections they touch are marked,
+// and the apply sequence sends them.
 #pragma once
 
 #include <array>
@@ -46,16 +46,19 @@ struct AccountsEdit {
     std::uint16_t maxUsers = 1;
 };
 
+// List values are kept as the recorder stores them, also when its list
+// lacks them: a page shows such a value as it is and hands it back until the
+// user picks another.
 struct PeripheralEdit {
-    std::array<int, 2> baudPosition{};  // list positions 0..6
+    std::array<std::uint32_t, 2> baudRate{};
     std::array<std::uint8_t, 2> deviceId{};
     std::array<std::uint16_t, 2> deviceModel{};
 };
 
 struct AlarmEdit {
     std::uint8_t recordMethod = 0, trigger = 0, pictureSize = 1;
-    int durationPosition = 0;
-    int postPicturesPosition = 0;  // list position
+    std::uint16_t durationSeconds = 5;
+    std::uint8_t postPictures = 1;  // written as 1 on devices other than two-channel ones
     bool twoChannelDevice = false;
 };
 
@@ -79,18 +82,28 @@ struct RetrEdit {
     std::uint8_t closeHour = 0, closeMinute = 0;
 };
 
-// The pages that were opened, with what they hold now.
-struct ConfigEdits {
+// The values of the pages that were opened.
+struct PageValues {
     std::optional<NetworkEdit> network;
     std::optional<MailEdit> mail;
     std::optional<FtpEdit> ftp;
     std::optional<AccountsEdit> accounts;
     std::optional<PeripheralEdit> peripherals;
     std::optional<AlarmEdit> alarm;
-    std::optional<int> retrDurationPosition;  // the R.E.T.R page's alarm duration
+    std::optional<std::uint16_t> retrDurationSeconds;  // the R.E.T.R page's alarm duration
     std::optional<ClientAlarmEdit> clientAlarm;
     std::optional<RetrEdit> retr;
 };
+
+// The pages that were opened, with what they hold now and what they showed
+// when they opened. A field is written only where the two differ; a page
+// without its opened values is compared with the block instead.
+struct ConfigEdits : PageValues {
+    PageValues opened;
+};
+
+// Copies the pages `from` holds into `into`.
+void MergePages(PageValues& into, const PageValues& from);
 
 // A value the block could not take (too long for its field): left as the
 // recorder has it and reported, never half-written.
@@ -107,7 +120,9 @@ protocol::ApplyPlan PrepareApply(protocol::ConfigBlockSpan block, const ConfigEd
                                  std::vector<RefusedField>* refused = nullptr);
 
 // Copies the client-side values of the alarm and R.E.T.R. pages into the
-// shared record.
+// shared record. The alarm sound path goes only when the page changed it and
+// nothing else (the File Path page) changed it since the page's value was
+// taken: `opened.clientAlarm->soundPath` is the path the page's value replaces.
 void StoreClientEdits(const ConfigEdits& edits);
 
 // What the sheet's APPLY did, for the sheet to show.
@@ -123,8 +138,8 @@ struct ApplySummary {
 };
 
 // The sheet's APPLY: client-side values into the shared record, PrepareApply
-// on the record's block, the peripheral models into the current channel
-// devices, then the apply sequence (messages 4012, 4058 on failure).
+// on the record's block, the peripheral models and IDs into the current
+// channel devices, then the apply sequence (messages 4012, 4058 on failure).
 ApplySummary ApplyEdits(const ConfigEdits& edits);
 
 }  // namespace travik::config

@@ -77,7 +77,7 @@ PeripheralEdit LoadPeripheralPage() {
     const auto p = Block().Peripherals();
     PeripheralEdit edit;
     for (std::size_t ch = 0; ch < 2; ++ch) {
-        edit.baudPosition[ch] = protocol::BaudRatePosition(p.BaudRate(ch));
+        edit.baudRate[ch] = p.BaudRate(ch);
         edit.deviceId[ch] = p.DeviceId(ch);
         edit.deviceModel[ch] = p.DeviceModel(ch);
     }
@@ -90,8 +90,8 @@ AlarmEdit LoadAlarmPage() {
     edit.recordMethod = a.RecordMethod();
     edit.trigger = a.Trigger();
     edit.pictureSize = a.PictureSize();
-    edit.durationPosition = protocol::AlarmDurationPosition(a.DurationSeconds());
-    edit.postPicturesPosition = PostPicturesPosition(a.PostAlarmPictures());
+    edit.durationSeconds = a.DurationSeconds();
+    edit.postPictures = a.PostAlarmPictures();
     edit.twoChannelDevice = Kernel().b_DeviceType.load() == kDeviceTypeGeneric;
     return edit;
 }
@@ -117,8 +117,8 @@ RetrEdit LoadRetrPage() {
     return edit;
 }
 
-int LoadRetrDurationPosition() {
-    return protocol::AlarmDurationPosition(Block().Alarm().DurationSeconds());
+std::uint16_t LoadRetrDuration() {
+    return Block().Alarm().DurationSeconds();
 }
 
 FilePaths LoadFilePaths() {

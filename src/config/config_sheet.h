@@ -22,7 +22,8 @@ namespace travik::config {
 // can't be read (the sheet then does not open).
 bool OpenConfigSheet();
 
-// Each page's values as they stand in the record's block when the page opens.
+// Each page's values as they stand in the record's block when the page
+// opens, as stored (also where a page's list lacks them).
 NetworkEdit LoadNetworkPage();
 MailEdit LoadMailPage();  // addresses: nothing (the list is MailAddressList)
 MailAddressList LoadMailAddresses();
@@ -31,12 +32,12 @@ FtpSiteList LoadFtpSites();
 AccountTable LoadAccountPage();
 std::uint16_t LoadMaxUsers();
 PeripheralEdit LoadPeripheralPage();
-AlarmEdit LoadAlarmPage();  // list positions; twoChannelDevice from the device type
+AlarmEdit LoadAlarmPage();  // twoChannelDevice from the device type
 // The account page's DELETE for the user logged in now (4045, 4086, 4069).
 std::uint32_t DeleteAccount(AccountTable& table, std::optional<std::size_t> row);
 ClientAlarmEdit LoadClientAlarm();
 RetrEdit LoadRetrPage();
-int LoadRetrDurationPosition();
+std::uint16_t LoadRetrDuration();  // the alarm duration in seconds
 
 // ---- File Path page --------------------------------------------------------
 

@@ -161,8 +161,10 @@ MethodChecks ChecksFromRecordMethod(std::uint8_t method) {
             return {false, true};
         case 2:
             return {true, true};
-        default:
+        case 0:
             return {true, false};
+        default:
+            return {};  // neither: the method the recorder has stays
     }
 }
 

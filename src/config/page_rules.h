@@ -106,6 +106,7 @@ struct MethodChecks {
     bool email = false, ftp = false;
     bool operator==(const MethodChecks&) const = default;
 };
+// Neither box for a method other than 0..2.
 MethodChecks ChecksFromRecordMethod(std::uint8_t method);
 
 // Alarm page "Post image number :" list: position of a stored picture count.

@@ -140,6 +140,10 @@ struct AppKernelObject {
     // ---- channel and quality group -----------------------------------------
     std::atomic<std::uint8_t> b_SelectedChannel{1};              // "Selected Channel"
     std::array<std::atomic<std::uint8_t>, 2> b_ChannelDevice{};  // "Channel 1/2 Device"
+    // The peripheral device ID per channel, from configuration section 12.
+    std::array<std::atomic<std::uint8_t>, 2> b_ChannelDeviceId{};
+    // The repeat count of keys while TURBO is on ("Turbo Step").
+    std::atomic<std::uint8_t> b_TurboStep{1};
     std::atomic<std::uint8_t> b_ReplyNumber4{0};  // fourth and fifth number of the login reply
     std::atomic<std::uint8_t> b_ReplyNumber5{0};
     std::atomic<std::uint8_t> b_ImageQualitySetting{1};  // "Image Quility"

@@ -102,6 +102,7 @@ std::vector<Key> KeyTable(AppKernelObject& k) {
         TextKey("Upgrade Path", k.s_UpgradePath, desktop),
         TextKey("Alarm Audio New Path III", k.s_AlarmAudioPath,
                 [&k] { return AlarmSoundDefault(k); }),
+        IntKey("Turbo Step", 1, k.b_TurboStep),
     };
     return keys;
 }

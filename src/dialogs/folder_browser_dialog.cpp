@@ -213,8 +213,9 @@ void CDlgGetPath::OnSelectionChanged() {
         selected.isEmpty() ? QString() : selected.front()->data(0, kPathRole).toString();
     chosen_->setText(path);
     chosen_->setCursorPosition(0);
-    // "Network Neighborhood" itself is no folder to save to.
-    ok_->setEnabled(!path.isEmpty());
+    // "Network Neighborhood" itself is no folder to save to; with nothing
+    // selected OK keeps the folder the dialog was opened on.
+    ok_->setEnabled(selected.isEmpty() ? !path_.empty() : !path.isEmpty());
 }
 
 QTreeWidgetItem* CDlgGetPath::ChildNamed(QTreeWidgetItem* parent, const std::string& label) {
@@ -261,6 +262,10 @@ void CDlgGetPath::SetPath(const std::string& path) {
 void CDlgGetPath::OnOk() {
     const auto selected = tree_->selectedItems();
     if (selected.isEmpty()) {
+        // Nothing chosen: the folder the dialog was opened on stands.
+        if (!path_.empty()) {
+            accept();
+        }
         return;
     }
     const QString path = selected.front()->data(0, kPathRole).toString();

@@ -23,8 +23,8 @@ class CVtxButton;
 namespace travik::dialogs {
 
 // Opens the folder browser on `initialPath` (nothing selected when it is
-// empty or lies nowhere in the tree); the chosen folder after OK, nothing
-// after CANCEL.
+// empty or lies nowhere in the tree); the chosen folder after OK (the
+// initial path when nothing is selected), nothing after CANCEL.
 std::optional<std::string> BrowseForFolder(QWidget* parent, const std::string& initialPath);
 
 class CDlgGetPath : public QDialog {

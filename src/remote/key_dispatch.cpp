@@ -25,6 +25,12 @@ int ModelOf(int channel) {
     return g_lpAppKernelObject->b_ChannelDevice[static_cast<std::size_t>(channel)].load();
 }
 
+// The channel's device ID: the recorder's configuration has it (copied
+// after login and after APPLY).
+std::uint8_t DeviceIdOf(int channel) {
+    return g_lpAppKernelObject->b_ChannelDeviceId[static_cast<std::size_t>(channel)].load();
+}
+
 void SetModel(int channel, int model) {
     g_lpAppKernelObject->b_ChannelDevice[static_cast<std::size_t>(channel)] =
         static_cast<std::uint8_t>(model);
@@ -111,7 +117,7 @@ bool RemoteControl::SendKey(bool turbo, int keyIndex) {
         return false;
     }
     const int channel = CurrentChannelIndex();
-    const std::uint8_t deviceId = channels_[static_cast<std::size_t>(channel)].deviceId;
+    const std::uint8_t deviceId = DeviceIdOf(channel);
     const AppKernelObject& kernel = *g_lpAppKernelObject;
     if (RetrGuardBlocks(kernel.b_DeviceType.load(), kernel.f_RETREnable.load() != 0, keyIndex)) {
         return false;
@@ -122,7 +128,7 @@ bool RemoteControl::SendKey(bool turbo, int keyIndex) {
         return false;
     }
     return DispatchKeyCommand(entry->keys[static_cast<std::size_t>(keyIndex)], *entry, deviceId,
-                              turbo ? turboStep_ : 1);
+                              turbo ? turboStep() : 1);
 }
 
 bool RemoteControl::DispatchKeyCommand(const CommandRecord& record, const DeviceEntry& entry,
@@ -166,7 +172,7 @@ bool RemoteControl::PtzButton() {
 bool RemoteControl::EnterPtzMode(int channel, int number) {
     Channel& state = channels_[static_cast<std::size_t>(channel)];
     state.ptzNumber = static_cast<std::uint8_t>(number);
-    const auto payload = PtzSelectPayload(ContextFor(channel, state.deviceId));
+    const auto payload = PtzSelectPayload(ContextFor(channel, DeviceIdOf(channel)));
     // The mode switch stands even when the recorder does not take the
     // command; the user leaves it with the PTZ button.
     const int model = ModelOf(channel);
@@ -181,7 +187,7 @@ bool RemoteControl::SelectPtzNumber(int channel, int number) {
     Channel& state = channels_[static_cast<std::size_t>(channel)];
     const std::uint8_t previous = state.ptzNumber;
     state.ptzNumber = static_cast<std::uint8_t>(number);
-    const auto payload = PtzSelectPayload(ContextFor(channel, state.deviceId));
+    const auto payload = PtzSelectPayload(ContextFor(channel, DeviceIdOf(channel)));
     if (!payload || !SendPayload(*payload)) {
         state.ptzNumber = previous;
         return false;
@@ -191,7 +197,7 @@ bool RemoteControl::SelectPtzNumber(int channel, int number) {
 
 bool RemoteControl::LeavePtzMode(int channel) {
     Channel& state = channels_[static_cast<std::size_t>(channel)];
-    if (!SendPayload(PtzLeavePayload(ContextFor(channel, state.deviceId)))) {
+    if (!SendPayload(PtzLeavePayload(ContextFor(channel, DeviceIdOf(channel))))) {
         return false;
     }
     SetModel(channel, state.savedModel);
@@ -205,14 +211,12 @@ bool RemoteControl::DigitalZoom() {
         return false;
     }
     const int channel = CurrentChannelIndex();
-    return SendPayload(DigitalZoomPayload(
-        ContextFor(channel, channels_[static_cast<std::size_t>(channel)].deviceId)));
+    return SendPayload(DigitalZoomPayload(ContextFor(channel, DeviceIdOf(channel))));
 }
 
 bool RemoteControl::TimedCommand() {
     const int channel = CurrentChannelIndex();
-    return SendPayload(TimedCommandPayload(
-        ContextFor(channel, channels_[static_cast<std::size_t>(channel)].deviceId)));
+    return SendPayload(TimedCommandPayload(ContextFor(channel, DeviceIdOf(channel))));
 }
 
 bool RemoteControl::HotPointClick(int x, int y, const PictureRect& rect, bool fullScreen) {
@@ -221,8 +225,7 @@ bool RemoteControl::HotPointClick(int x, int y, const PictureRect& rect, bool fu
         return false;
     }
     const int channel = CurrentChannelIndex();
-    const KeyContext context =
-        ContextFor(channel, channels_[static_cast<std::size_t>(channel)].deviceId);
+    const KeyContext context = ContextFor(channel, DeviceIdOf(channel));
     if (!SendPayload(HotPointPayload(ModelOf(channel), *cell, context))) {
         return false;
     }
@@ -241,7 +244,7 @@ bool RemoteControl::PowerKey() {
         ShowMessage(kMsgNoDeviceProtocol);
         return false;
     }
-    if (!DispatchKeyCommand(entry->power, *entry, channels_[kChannel1].deviceId, 1)) {
+    if (!DispatchKeyCommand(entry->power, *entry, DeviceIdOf(kChannel1), 1)) {
         return false;
     }
     powerOn_ = !powerOn_;
@@ -281,12 +284,21 @@ std::vector<std::string> RemoteControl::KeysOfModel(int model) const {
 
 void RemoteControl::SetDeviceId(int channel, std::uint8_t id) {
     if (ValidChannel(channel)) {
-        channels_[static_cast<std::size_t>(channel)].deviceId = id;
+        g_lpAppKernelObject->b_ChannelDeviceId[static_cast<std::size_t>(channel)] = id;
     }
 }
 
 std::uint8_t RemoteControl::deviceId(int channel) const {
-    return ValidChannel(channel) ? channels_[static_cast<std::size_t>(channel)].deviceId : 0;
+    return ValidChannel(channel) ? DeviceIdOf(channel) : std::uint8_t{0};
+}
+
+void RemoteControl::SetTurboStep(std::uint8_t step) {
+    g_lpAppKernelObject->b_TurboStep = step;
+}
+
+std::uint8_t RemoteControl::turboStep() const {
+    const std::uint8_t step = g_lpAppKernelObject->b_TurboStep.load();
+    return step == 0 ? 1 : step;
 }
 
 std::uint8_t RemoteControl::ptzNumber(int channel) const {

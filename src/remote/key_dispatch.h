@@ -89,23 +89,25 @@ class RemoteControl {
     void SetConnected(bool connected) { connected_ = connected; }
     bool connected() const { return connected_; }
     void SetPtzDialog(PtzDialogFn dialog) { ptzDialog_ = std::move(dialog); }
-    // Channel index 0 or 1; other indexes are ignored.
+    // Channel index 0 or 1; other indexes are ignored. The IDs live in the
+    // shared record (b_ChannelDeviceId), which login and APPLY fill from the
+    // recorder's configuration.
     void SetDeviceId(int channel, std::uint8_t id);
     std::uint8_t deviceId(int channel) const;
     std::uint8_t ptzNumber(int channel) const;
     bool inPtzMode(int channel) const;
     void SetTurbo(bool on) { turbo_ = on; }
     bool turbo() const { return turbo_; }
-    // A step of 0 counts as 1: a key always goes out at least once.
-    void SetTurboStep(std::uint8_t step) { turboStep_ = step == 0 ? 1 : step; }
-    std::uint8_t turboStep() const { return turboStep_; }
+    // A step of 0 counts as 1: a key always goes out at least once. The step
+    // lives in the shared record, which the settings file keeps ("Turbo Step").
+    void SetTurboStep(std::uint8_t step);
+    std::uint8_t turboStep() const;
     bool powerOn() const { return powerOn_; }
 
     const CtrlFile& commandFile() const { return file_; }
 
   private:
     struct Channel {
-        std::uint8_t deviceId = 0;
         std::uint8_t ptzNumber = 1;
         bool ptzMode = false;
         std::uint8_t savedModel = 0;
@@ -124,7 +126,6 @@ class RemoteControl {
     ModelBinding binding_{};
     std::array<Channel, kChannelCount> channels_{};
     bool turbo_ = false;
-    std::uint8_t turboStep_ = 1;
     bool powerOn_ = false;
     bool connected_ = false;
     PtzDialogFn ptzDialog_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <list>
@@ -79,6 +80,56 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t ma
     return data;
 }
 
+// The conversions of a printf format, each as its length modifier and
+// conversion letter ('*' for a star width or precision, which takes an int);
+// "!" for a "%" that starts no valid conversion.
+std::string Conversions(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            continue;
+        }
+        ++i;
+        if (i < text.size() && text[i] == '%') {
+            continue;
+        }
+        while (i < text.size() &&
+               std::string_view("-+ #0").find(text[i]) != std::string_view::npos) {
+            ++i;
+        }
+        auto number = [&] {
+            if (i < text.size() && text[i] == '*') {
+                out += '*';
+                ++i;
+                return;
+            }
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+                ++i;
+            }
+        };
+        number();
+        if (i < text.size() && text[i] == '.') {
+            ++i;
+            number();
+        }
+        std::string length;
+        while (i < text.size() &&
+               std::string_view("hlLqjzt").find(text[i]) != std::string_view::npos &&
+               length.size() < 2) {
+            length += text[i++];
+        }
+        if (i >= text.size() ||
+            std::string_view("diouxXeEfFgGaAcsp").find(text[i]) == std::string_view::npos) {
+            out += '!';
+            return out;  // nothing after a broken one can be trusted
+        }
+        // %d and %i take the same argument.
+        out += length + (text[i] == 'i' ? 'd' : text[i]);
+        out += ',';
+    }
+    return out;
+}
+
 // Tables installed by SetCurrent are kept for the whole run so that references handed out
 // by Current() never dangle; it is replaced once at start-up.
 std::mutex g_currentMutex;
@@ -109,6 +160,8 @@ std::optional<StringTable> StringTable::LoadFile(const std::string& path) {
     }
 
     StringTable table;
+    std::size_t replaced = 0;
+    std::uint32_t firstReplaced = 0;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -124,7 +177,22 @@ std::optional<StringTable> StringTable::LoadFile(const std::string& path) {
         if (!id) {
             continue;
         }
-        table.texts_[*id] = Unescape(line.substr(tab + 1));
+        std::string text = Unescape(line.substr(tab + 1));
+        // Texts are used as printf formats: another conversion, or a stray
+        // "%", would read arguments that were never passed.
+        if (const auto english = FindEnglish(*id); english && !SamePlaceholders(text, *english)) {
+            if (replaced++ == 0) {
+                firstReplaced = *id;
+            }
+            text = std::string(*english);
+        }
+        table.texts_[*id] = std::move(text);
+    }
+    if (replaced != 0) {
+        std::fprintf(stderr,
+                     "%s: %zu text(s) with placeholders unlike the English ones (the first is "
+                     "number %u); the English texts are used instead\n",
+                     path.c_str(), replaced, static_cast<unsigned>(firstReplaced));
     }
     if (table.texts_.empty()) {
         return std::nullopt;
@@ -141,6 +209,10 @@ std::string StringTable::Get(std::uint32_t id) const {
 
 bool StringTable::Contains(std::uint32_t id) const {
     return texts_.contains(id);
+}
+
+bool SamePlaceholders(std::string_view translation, std::string_view english) {
+    return Conversions(translation) == Conversions(english);
 }
 
 std::string LanguageFileBaseName(std::uint16_t languageId) {

@@ -29,6 +29,10 @@ class StringTable {
     // text stand for a line break, a backslash and a tab. Malformed lines are skipped; a later
     // line for the same number replaces an earlier one. Returns std::nullopt when the file
     // can't be read, is larger than kMaxFileBytes or holds no valid line.
+    // Texts are filled in with printf-style formats: a translation whose
+    // placeholders differ from the English text's is replaced by the English
+    // text (one note on standard error per file). Numbers the English table
+    // lacks are taken as they are.
     static std::optional<StringTable> LoadFile(const std::string& path);
 
     static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
@@ -41,6 +45,11 @@ class StringTable {
   private:
     std::map<std::uint32_t, std::string> texts_;
 };
+
+// Whether `translation` has the same printf conversions as `english`, in the
+// same order ("%%" aside; flags, width and precision may differ). A stray or
+// malformed "%" in one only matches the same in the other.
+bool SamePlaceholders(std::string_view translation, std::string_view english);
 
 // Base name of the language file for a Windows language id, or "" when there is none.
 std::string LanguageFileBaseName(std::uint16_t languageId);

@@ -106,13 +106,22 @@ AddressBookOutcome AddressBookEditor::Confirm(const AddressBookFields& fields) {
     if (mode == AddressBookMode::Browsing) {
         return {};
     }
-    // Editing is held to the same rules as adding.
+    // Editing is held to the same rules as adding. A refused edit stays
+    // open with what the user typed, to be put right; a refused new entry
+    // is discarded.
+    auto refuse = [&](std::uint32_t message) {
+        if (mode == AddressBookMode::Editing) {
+            mode_ = mode;
+            input_ = fields;
+        }
+        return AddressBookOutcome{message, std::nullopt};
+    };
     if (fields.user.empty() || fields.address.empty()) {
-        return {msg::kUserOrAddressEmpty, std::nullopt};
+        return refuse(msg::kUserOrAddressEmpty);
     }
     const auto port = ParseAddressBookPort(fields.port);
     if (!port) {
-        return {msg::kPortOutOfRangeTryAgain, std::nullopt};
+        return refuse(msg::kPortOutOfRangeTryAgain);
     }
     AddressBookEntry entry{fields.user, fields.address, fields.comment, *port};
     if (mode == AddressBookMode::Adding) {

@@ -67,7 +67,8 @@ class AddressBookEditor {
     const AddressBookFields& inputFields() const { return input_; }
     // The input group's confirm button, in add or edit mode: 4079 for an empty
     // user name or address, 4053 for a port outside 1..65535; a refused input
-    // changes nothing. The mode returns to browsing either way.
+    // changes nothing. The mode returns to browsing, except after a refused
+    // edit: that stays in edit mode with the fields as typed.
     AddressBookOutcome Confirm(const AddressBookFields& fields);
     // DELETE: 4052 without a current line.
     AddressBookOutcome Delete();

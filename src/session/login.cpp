@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/channel_devices.h"
 #include "core/app_kernel_object.h"
 #include "core/exit.h"
 #include "core/globals.h"
@@ -234,7 +235,11 @@ std::uint32_t sendLoginControlCommand() {
         Handle event;
         ~SetOnExit() { platform::SetEvent(event); }
     } finish{k.h_LoginFinishEvent.load()};
-    RunLoginTransaction(false);
+    // Keys carry each channel's device ID, which only the configuration
+    // holds; without it they go out with the IDs there were.
+    if (RunLoginTransaction(false) && IsLoggedIn(k.w_LoginResult)) {
+        config::ReadChannelDeviceIds();
+    }
     return 0;
 }
 
@@ -281,15 +286,20 @@ bool StartupLogin(LoginDialogPort& dialog, ProgressPort& progress) {
         }
         const std::uint32_t start = platform::GetTickCount();
         const std::string connecting = resources::LoadString(msg::kConnecting);
+        // The dialog closes on its own only at the end or the time limit;
+        // closed otherwise (Escape), the user cancelled the login.
+        bool ended = false;
         progress.RunModal([&] {
             if (platform::GetTickCount() - start >= kLoginTimeLimitMs) {
                 ShowMessage(msg::kServerNotDetected);
                 ExitProgram(0);
+                ended = true;
                 return false;
             }
             progress.SetText(connecting + std::string(static_cast<std::size_t>(dots), '.'));
             dots = dots >= 11 ? 1 : dots + 1;
-            return platform::WaitOne(k.h_LoginFinishEvent, 10) != 0;
+            ended = platform::WaitOne(k.h_LoginFinishEvent, 10) == 0;
+            return !ended;
         });
         platform::StopThread(k.h_LoginThread, 10);
 
@@ -297,7 +307,9 @@ bool StartupLogin(LoginDialogPort& dialog, ProgressPort& progress) {
         if (IsLoggedIn(result)) {
             return true;
         }
-        ShowMessage(LoginFailureMessage(result));
+        if (ended) {
+            ShowMessage(LoginFailureMessage(result));
+        }
         k.w_LoginResult = kLoginRunning;
     }
 }

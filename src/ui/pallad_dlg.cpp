@@ -394,6 +394,11 @@ bool CPalladDlg::MayOpenPanel() const {
 }
 
 void CPalladDlg::Position() {
+    // A channel that turned into a plain camera has no panel, and so no
+    // close button: the panel closes.
+    if ((PanelStyleFlags(panelStyle()) & kStyleNoPanel) != 0) {
+        panelOpen_ = false;
+    }
     const ViewerGeometry g = GeometryFor(layout_, panelOpen_);
     auto place = [](CVtxButton* b, const PixelRect& r) {
         if (b != nullptr) {
@@ -719,10 +724,12 @@ bool CPalladDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CPalladDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
+        // One press leaves both: the zoom cursor first, then full screen.
         if (zoomCursor_) {
             zoomCursor_ = false;
             picture_->unsetCursor();
-        } else if (fullScreen_ || fullScreenPending_) {
+        }
+        if (fullScreen_ || fullScreenPending_) {
             SetFullScreen(false);
         }
         return;

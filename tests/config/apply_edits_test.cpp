@@ -107,20 +107,62 @@ TEST_F(ApplyEditsTest, NormalUserLevelNeedsFirmwareLaterThan1041) {
     EXPECT_EQ(protocol::ConfigBlock(block).Accounts().UserName(2), "");  // rest cleared
 }
 
-TEST_F(ApplyEditsTest, AlarmAndPeripheralListsMapToTheirValues) {
+TEST_F(ApplyEditsTest, AlarmAndPeripheralValuesAreWrittenAsGiven) {
     ConfigEdits e;
-    e.peripherals = PeripheralEdit{{4, 9}, {1, 2}, {10, 15}};
-    e.alarm = AlarmEdit{2, 1, 3, 5, 4, false};
+    e.peripherals = PeripheralEdit{{38400, 1200}, {1, 2}, {10, 15}};
+    e.alarm = AlarmEdit{2, 1, 3, 1800, 5, false};
     const auto plan = Prepare(e);
     EXPECT_EQ(plan.sections, (std::vector<int>{12, 14}));
     protocol::ConfigBlock b(block);
     EXPECT_EQ(b.Peripherals().BaudRate(0), 38400u);
-    EXPECT_EQ(b.Peripherals().BaudRate(1), 2400u);  // no such position
+    EXPECT_EQ(b.Peripherals().BaudRate(1), 1200u);
     EXPECT_EQ(b.Alarm().DurationSeconds(), 1800);
     EXPECT_EQ(b.Alarm().PostAlarmPictures(), 1);  // one-channel device
+    b.Alarm().SetPostAlarmPictures(2);
     e.alarm->twoChannelDevice = true;
     Prepare(e);
     EXPECT_EQ(b.Alarm().PostAlarmPictures(), 5);
+}
+
+// Each field is compared with what its page showed when it opened, not with
+// the block: an untouched field is never written, whatever the block holds.
+TEST_F(ApplyEditsTest, OnlyFieldsChangedSinceThePageOpenedAreWritten) {
+    protocol::ConfigBlock b(block);
+    b.Alarm().SetDurationSeconds(10);  // no list holds these
+    b.Alarm().SetPostAlarmPictures(3);
+    b.Alarm().SetTrigger(7);
+    b.Peripherals().SetBaudRate(0, 1200);
+    b.Peripherals().SetBaudRate(1, 9600);
+    const auto before = block;
+
+    ConfigEdits e;
+    // What the pages showed (a one-channel device shows its count, writes 1).
+    e.opened.alarm = AlarmEdit{0, 7, 1, 10, 3, false};
+    e.opened.peripherals = PeripheralEdit{{1200, 9600}, {0, 0}, {0, 0}};
+    e.opened.retrDurationSeconds = 10;
+    e.opened.mail = SameMail();
+    e.alarm = e.opened.alarm;
+    e.peripherals = e.opened.peripherals;
+    e.retrDurationSeconds = 10;
+    e.mail = SameMail();
+    EXPECT_TRUE(Prepare(e).sections.empty());
+    EXPECT_EQ(block, before);
+
+    // A value the page showed differently from the block (an old copy) is
+    // not written either while the user leaves it.
+    e.opened.mail->user = "old";
+    e.mail->user = "old";
+    EXPECT_TRUE(Prepare(e).sections.empty());
+    EXPECT_EQ(b.Mail().User(), "m");
+
+    // The user picks channel 2's rate: only that field changes.
+    e.peripherals->baudRate[1] = 19200;
+    EXPECT_EQ(Prepare(e).sections, std::vector<int>{12});
+    EXPECT_EQ(b.Peripherals().BaudRate(0), 1200u);
+    EXPECT_EQ(b.Peripherals().BaudRate(1), 19200u);
+    EXPECT_EQ(b.Alarm().DurationSeconds(), 10);
+    EXPECT_EQ(b.Alarm().PostAlarmPictures(), 3);
+    EXPECT_EQ(b.Alarm().Trigger(), 7);
 }
 
 class ClientEditsTest : public test::KernelTest {};
@@ -144,6 +186,32 @@ TEST_F(ClientEditsTest, AlarmAndRetrPagesGoToTheSharedRecord) {
     e.retr->timeLimitOn = false;  // off is day 2, "never"
     StoreClientEdits(e);
     EXPECT_EQ(kernel().b_TriggerCloseDay.load(), 2);
+}
+
+// The alarm sound path: the File Path page stores a new folder at once, the
+// alarm page's field goes at APPLY. The page that changed it last wins.
+TEST_F(ClientEditsTest, TheSoundPathChangedLastWins) {
+    struct Case {
+        const char* what;
+        std::string base;      // the shared path the alarm page's field stands against
+        std::string field;     // the alarm page's field at APPLY
+        std::string filePath;  // the shared path at APPLY (File Path page's "Modify")
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"folder changed, alarm page untouched", "/a/x.wav", "/a/x.wav", "/b/x.wav", "/b/x.wav"},
+        {"file chosen, then folder changed", "/a/x.wav", "/c/y.wav", "/b/x.wav", "/b/x.wav"},
+        {"folder changed, then file chosen", "/b/x.wav", "/c/y.wav", "/b/x.wav", "/c/y.wav"},
+        {"only the file chosen", "/a/x.wav", "/c/y.wav", "/a/x.wav", "/c/y.wav"},
+    };
+    for (const Case& c : cases) {
+        kernel().s_AlarmAudioPath = c.filePath;
+        ConfigEdits e;
+        e.clientAlarm = ClientAlarmEdit{true, true, c.field};
+        e.opened.clientAlarm = ClientAlarmEdit{true, true, c.base};
+        StoreClientEdits(e);
+        EXPECT_EQ(kernel().s_AlarmAudioPath.Get(), c.expected) << c.what;
+    }
 }
 
 }  // namespace

@@ -45,17 +45,17 @@ TEST_F(ConfigSheetTest, PagesOpenOnTheBlockAndTheClientSettings) {
     b.Alarm().SetDurationSeconds(1800);
     b.Alarm().SetPostAlarmPictures(4);
     b.Peripherals().SetBaudRate(0, 57600);
-    b.Peripherals().SetBaudRate(1, 1234);  // not in the list: position 0
+    b.Peripherals().SetBaudRate(1, 1234);  // not in the list: kept as it is
     kernel().b_DeviceType = '2';
     kernel().b_TriggerCloseDay = 2;
     kernel().dw_ConnectionCheckAddress = 0x0A000001;
 
     const AlarmEdit alarm = LoadAlarmPage();
-    EXPECT_EQ(alarm.durationPosition, 5);
-    EXPECT_EQ(alarm.postPicturesPosition, 3);
+    EXPECT_EQ(alarm.durationSeconds, 1800);
+    EXPECT_EQ(alarm.postPictures, 4);
     EXPECT_TRUE(alarm.twoChannelDevice);
-    EXPECT_EQ(LoadPeripheralPage().baudPosition, (std::array<int, 2>{5, 0}));
-    EXPECT_EQ(LoadRetrDurationPosition(), 5);
+    EXPECT_EQ(LoadPeripheralPage().baudRate, (std::array<std::uint32_t, 2>{57600, 1234}));
+    EXPECT_EQ(LoadRetrDuration(), 1800);
     const RetrEdit retr = LoadRetrPage();
     EXPECT_FALSE(retr.timeLimitOn);
     EXPECT_EQ(retr.connectionCheck, (protocol::Ipv4Address{10, 0, 0, 1}));
@@ -64,14 +64,14 @@ TEST_F(ConfigSheetTest, PagesOpenOnTheBlockAndTheClientSettings) {
     ConfigEdits e;
     e.alarm = alarm;
     e.peripherals = LoadPeripheralPage();
-    e.peripherals->baudPosition[1] = 0;
     e.mail = LoadMailPage();
     e.ftp = LoadFtpPage();
     e.network = LoadNetworkPage();
     e.accounts = AccountsEdit{LoadAccountPage().ToEntries(), LoadMaxUsers()};
     const auto plan = PrepareApply(kernel().ab_SystemConfig, e, "1.0.4.1");
-    // The unknown rate is rewritten as the list's first; accounts are rewritten whole.
-    EXPECT_EQ(plan.sections, (std::vector<int>{3, 12}));
+    // The unknown rate stays; accounts are rewritten whole.
+    EXPECT_EQ(plan.sections, (std::vector<int>{3}));
+    EXPECT_EQ(b.Peripherals().BaudRate(1), 1234u);
     EXPECT_FALSE(plan.reboot);
 }
 

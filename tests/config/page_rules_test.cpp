@@ -105,6 +105,9 @@ TEST(PageRules, AlarmPageMappings) {
         const auto checks = ChecksFromRecordMethod(method);
         EXPECT_EQ(RecordMethodFromChecks(checks.email, checks.ftp), method);
     }
+    // An unknown method ticks neither box, and so stays as it is.
+    EXPECT_EQ(ChecksFromRecordMethod(3), MethodChecks{});
+    EXPECT_EQ(ChecksFromRecordMethod(255), MethodChecks{});
 
     EXPECT_EQ(PostPicturesPosition(1), 0);
     EXPECT_EQ(PostPicturesPosition(10), 9);

@@ -79,7 +79,9 @@ TEST_F(SettingsTest, FreshFileHoldsEveryKeyWithItsDefaultInCreationOrder) {
         "\n"
         "Upgrade Path=UnKnown\n"
         "Alarm Audio New Path III=" +
-        dir.path() + "alarm.wav\n";
+        dir.path() +
+        "alarm.wav\n"
+        "Turbo Step=1\n";
     EXPECT_EQ(Settings(), expected);
     EXPECT_TRUE(messages.Shown().empty());
     // An existing file is left alone.
@@ -151,16 +153,19 @@ TEST_F(SettingsTest, SaveRoundTripsAndNeverWritesThePassword) {
     g_Globals.userName = "viewer";
     kernel().dw_ConnectionCheckAddress = 0xC0A80101u;  // 192.168.1.1
     kernel().b_TriggerCloseDay = 9;
+    kernel().b_TurboStep = 7;
     ASSERT_TRUE(SaveSettings());
     EXPECT_EQ(Settings().find("s3cret-word"), std::string::npos);
 
     ResetGlobals();
     kernel().dw_ConnectionCheckAddress = 0;
     kernel().b_TriggerCloseDay = 1;
+    kernel().b_TurboStep = 1;
     LoadSettings();
     EXPECT_EQ(g_Globals.userName.Get(), "viewer");
     EXPECT_EQ(kernel().dw_ConnectionCheckAddress.load(), 0xC0A80101u);
     EXPECT_EQ(kernel().b_TriggerCloseDay.load(), 9);
+    EXPECT_EQ(kernel().b_TurboStep.load(), 7) << "the turbo step of the last run";
 }
 
 TEST_F(SettingsTest, NoHomeShowsTheDesktopMessageAndGoesOn) {

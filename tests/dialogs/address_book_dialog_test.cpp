@@ -166,6 +166,22 @@ TEST_F(AddressBookDialogTest, ButtonsFollowTheBookRules) {
         } else {
             EXPECT_EQ(now.size(), shown);
         }
+        // A refused edit keeps the input open with what the user typed.
+        if (c.action == Do::Edit && c.message != 0) {
+            ASSERT_TRUE(InputShown());
+            EXPECT_EQ(Input(D::kIdUserEdit)->text().toStdString(), c.typed[0]);
+            EXPECT_EQ(Input(D::kIdAddressEdit)->text().toStdString(), c.typed[1]);
+            EXPECT_EQ(Input(D::kIdCommentEdit)->text().toStdString(), c.typed[2]);
+            EXPECT_EQ(Input(D::kIdPortEdit)->text().toStdString(), c.typed[3]);
+            EXPECT_FALSE(List(D::kIdUserList)->isEnabled());
+            Type({"u9", "host", "x", "81"});
+            Click(D::kIdConfirm);
+            EXPECT_EQ(messages.Shown().size(), shown + 1) << "put right, taken";
+            ASSERT_EQ(List(D::kIdUserList)->count(), 2);
+            EXPECT_EQ(Row(1), (std::vector<std::string>{"u9", "host", "x", "81"}));
+            dialog.reset();
+            continue;
+        }
         EXPECT_FALSE(InputShown());
         EXPECT_TRUE(Button(D::kIdAdd)->isVisible());
         EXPECT_TRUE(List(D::kIdUserList)->isEnabled());

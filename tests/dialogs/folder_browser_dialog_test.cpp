@@ -186,6 +186,25 @@ TEST_F(FolderBrowserTest, OpensOnTheInitialFolderAsFarAsItExists) {
     }
 }
 
+// OK with no folder selected keeps the folder the browser was opened on: a
+// path the tree doesn't show, or a selection the user took away.
+TEST_F(FolderBrowserTest, OkWithNothingSelectedGivesTheInitialFolder) {
+    const std::string outside = "/no/such/place/for/records";
+    const std::string inside = fixture.Path("home/Pictures");
+    for (const std::string& initial : {outside, inside}) {
+        CDlgGetPath browser(nullptr, fixture.Sources());
+        browser.SetPath(initial);
+        browser.show();
+        browser.tree()->clearSelection();
+        auto* ok = browser.findChild<ui::CVtxButton*>(QString::number(CDlgGetPath::kIdOk));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->isEnabled()) << initial;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(browser.result(), QDialog::Accepted) << initial;
+        EXPECT_EQ(browser.GetPath(), initial);
+    }
+}
+
 TEST_F(FolderBrowserTest, CancelGivesNothingAndOkTheChosenFolder) {
     const std::string start = fixture.Path("home/Pictures");
     auto answer = [](int button) {

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
+#include "config/config_sheet.h"
 #include "core/globals.h"
 #include "platform/clock.h"
 #include "protocol/command_transaction.h"
@@ -217,6 +220,79 @@ TEST_F(ClientAgainstSimThreaded, KeyPressArrivesAsCommandEleven) {
     EXPECT_EQ(keys[0].bytes, (std::vector<std::uint8_t>{0xFF, 0xC0, 0x03, 0x50, 0x7F}));
     EXPECT_EQ(keys[0].repeat, 1);
     EXPECT_EQ(keys[0].interval, 0x32);
+}
+
+// The start-up login as the program runs it: one answer, then cancel; the
+// progress dialog ticks until the login thread ends.
+class OneLogin : public LoginDialogPort {
+  public:
+    explicit OneLogin(LoginFields fields) : fields_(std::move(fields)) {}
+    std::optional<LoginFields> Run(const LoginFields&) override {
+        return std::exchange(fields_, std::nullopt);
+    }
+
+  private:
+    std::optional<LoginFields> fields_;
+};
+
+class TickUntilDone : public ProgressPort {
+  public:
+    void SetText(const std::string&) override {}
+    void RunModal(const std::function<bool()>& tick) override {
+        for (int i = 0; i < 3000 && tick(); ++i) {  // bounded
+            platform::Sleep(10);
+        }
+    }
+};
+
+// Each channel's keys carry the peripheral device ID the recorder's
+// configuration holds: read after the login, and taken again after APPLY.
+TEST_F(ClientAgainstSimThreaded, EachChannelsKeysCarryItsDeviceIdFromTheConfiguration) {
+    auto& sim = Start(BaseOptions());
+    ASSERT_TRUE(sim.StoreConfigValue(1338, 1, 3));  // channel 1
+    ASSERT_TRUE(sim.StoreConfigValue(1339, 1, 9));  // channel 2
+    OneLogin dialog({"admin", "s3cret", "127.0.0.1", sim.commandPort()});
+    TickUntilDone progress;
+    ASSERT_TRUE(session::StartupLogin(dialog, progress));
+
+    remote::RemoteControl control({}, true);
+    ASSERT_TRUE(control.LoadCommandFile(TRAVIK_SHIPPED_DATA_DIR "/CtrlFile.ini"));
+    const int play = *remote::KeyIndexByName("PLAY");
+    // Model 15's PLAY line: 0x05 0xFF 0xC0 0x%d 0x50 0x7F.
+    auto sentId = [&](std::uint8_t selectedChannel) -> int {
+        kernel().b_SelectedChannel = selectedChannel;
+        const std::size_t before = sim.keys().size();
+        EXPECT_TRUE(control.SendKey(false, play));
+        const auto keys = sim.keys();
+        if (keys.size() != before + 1 || keys.back().bytes.size() != 5) {
+            ADD_FAILURE() << "no key or a key of another length";
+            return -1;
+        }
+        return keys.back().bytes[2];
+    };
+    EXPECT_EQ(sentId(1), 3);
+    EXPECT_EQ(sentId(2), 9);
+
+    ASSERT_TRUE(config::OpenConfigSheet());
+    config::ConfigEdits edits;
+    edits.peripherals = edits.opened.peripherals = config::LoadPeripheralPage();
+    edits.peripherals->deviceId[1] = 42;
+    ASSERT_EQ(config::ApplyEdits(edits).result, protocol::ApplyResult::Applied);
+    EXPECT_EQ(sim.configBlock()[1339], 42);
+    // The models nobody changed stay as the login set them (the recorder's
+    // section holds none).
+    EXPECT_EQ(kernel().b_ChannelDevice[0].load(), 15);
+    EXPECT_EQ(kernel().b_ChannelDevice[1].load(), 15);
+    EXPECT_EQ(sentId(1), 3);
+    EXPECT_EQ(sentId(2), 42);
+
+    // A model the user picks takes the channel at once.
+    ASSERT_TRUE(config::OpenConfigSheet());
+    edits.peripherals = edits.opened.peripherals = config::LoadPeripheralPage();
+    edits.peripherals->deviceModel[0] = 9;
+    ASSERT_EQ(config::ApplyEdits(edits).result, protocol::ApplyResult::Applied);
+    EXPECT_EQ(kernel().b_ChannelDevice[0].load(), 9);
+    EXPECT_EQ(kernel().b_ChannelDevice[1].load(), 15);
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ TEST_F(ConfigSheetThreaded, ApplySendsExactlyTheChangedSectionsInOrder) {
 
     ASSERT_TRUE(OpenConfigSheet());
     ConfigEdits e = AsOpened();
-    e.peripherals->baudPosition[1] = 6;
-    e.alarm->durationPosition = 5;
+    e.peripherals->baudRate[1] = 115200;
+    e.alarm->durationSeconds = 1800;
     e.mail->user = "mailer";
     auto accounts = LoadAccountPage();
     ASSERT_EQ(accounts.Add({"op", "pw", 1, 3}), 0u);
@@ -100,8 +100,8 @@ TEST_F(ConfigSheetThreaded, ApplySendsExactlyTheChangedSectionsInOrder) {
     ASSERT_TRUE(OpenConfigSheet());
     EXPECT_EQ(LoadMailPage().user, "mailer");
     EXPECT_EQ(LoadFtpPage().port, 2121);
-    EXPECT_EQ(LoadPeripheralPage().baudPosition[1], 6);
-    EXPECT_EQ(LoadAlarmPage().durationPosition, 5);
+    EXPECT_EQ(LoadPeripheralPage().baudRate[1], 115200u);
+    EXPECT_EQ(LoadAlarmPage().durationSeconds, 1800);
     EXPECT_EQ(LoadAccountPage().Rows().at(2).name, "op");
 }
 

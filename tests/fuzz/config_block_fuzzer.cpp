@@ -117,6 +117,15 @@ void ApplyUnchanged(const Block& plain) {
     edits.ftp =
         config::FtpEdit{ftp.Server(), ftp.User(), ftp.Password(), ftp.Directory(), ftp.Port()};
     edits.accounts = config::AccountsEdit{std::nullopt, block.Accounts().MaxUsers()};
+    // List fields hold whatever the recorder stored, in a list or not.
+    const auto p = block.Peripherals();
+    edits.peripherals = config::PeripheralEdit{{p.BaudRate(0), p.BaudRate(1)},
+                                               {p.DeviceId(0), p.DeviceId(1)},
+                                               {p.DeviceModel(0), p.DeviceModel(1)}};
+    const auto a = block.Alarm();
+    edits.alarm = config::AlarmEdit{a.RecordMethod(),    a.Trigger(),           a.PictureSize(),
+                                    a.DurationSeconds(), a.PostAlarmPictures(), false};
+    edits.retrDurationSeconds = a.DurationSeconds();
     const auto plan = config::PrepareApply(bytes, edits, "1.0.4.2");
     FUZZ_CHECK(plan.sections.empty());
     FUZZ_CHECK(!plan.reboot && !plan.newPort && !plan.newAddress);

@@ -1,6 +1,7 @@
 // A language file beside the program ("KorvexFRN.lng" for a French system)
 // through ChooseLanguage, as the start-up loads it: lines "number<TAB>text",
-// malformed lines skipped, English where nothing valid is left.
+// malformed lines skipped, English where nothing valid is left, and no text
+// that is filled in as a printf format with conversions unlike the English.
 #include <string_view>
 
 #include "fuzz_support.h"
@@ -57,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t id : {4001u, 4040u, 3029u, 0u}) {
             (void)choice.table.Get(id);
         }
+    }
+    // Whatever the file said, every known text takes the English arguments.
+    for (const resources::StringEntry& entry : resources::EnglishStrings()) {
+        FUZZ_CHECK(resources::SamePlaceholders(choice.table.Get(entry.id), entry.text));
     }
     return 0;
 }

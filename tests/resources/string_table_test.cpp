@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,60 @@ TEST(LoadFileTest, MissingNumbersFallBackToEnglish) {
     EXPECT_FALSE(table->Contains(msg::kDiskSpaceLow));
     EXPECT_EQ(table->Get(msg::kDiskSpaceLow), "The size of disk is not enough for record data");
     EXPECT_EQ(table->Get(4007), "");
+}
+
+TEST(PlaceholderTest, SameConversionsInTheSameOrder) {
+    struct Case {
+        const char* translation;
+        const char* english;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Canal %d", "CH %d", true},
+        {"%3d s", "%d sec", true},         // width may differ
+        {"%i mn", "%d min", true},         // %i takes what %d takes
+        {"100%% : %s", "Done: %s", true},  // "%%" prints a percent sign
+        {"Aucune", "None", true},
+        {"Canal %s", "CH %d", false},      // another conversion
+        {"%d %d", "CH %d", false},         // one too many
+        {"Canal", "CH %d", false},         // one too few
+        {"%s et %d", "%d and %s", false},  // order
+        {"%ld", "%d", false},              // another length
+        {"50% de %d", "CH %d", false},     // a stray percent sign
+        {"%*d", "%d", false},              // a star takes an argument
+        {"CH %", "CH %d", false},          // cut short
+        {"%n", "%d", false},               // never a conversion of ours
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SamePlaceholders(c.translation, c.english), c.same)
+            << c.translation << " / " << c.english;
+    }
+}
+
+// A translation used as a printf format must take the English text's
+// arguments: a line that doesn't falls back to English, with one note on
+// standard error for the file; numbers English lacks are kept as written.
+TEST(LoadFileTest, ATranslationWithOtherPlaceholdersFallsBackToEnglish) {
+    TempDir dir;
+    const std::string file = dir.Write("t.lng",
+                                       "6312\tL'enregistrement %s est endommagé.\n"
+                                       "6100\tCanal %d\n"
+                                       "6313\tCarnet %s %s\n"
+                                       "4040\tErreur %n\n"
+                                       "98765\tLecture %s de %d\n");
+    testing::internal::CaptureStderr();
+    const auto table = StringTable::LoadFile(file);
+    const std::string note = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->Get(6312),
+              "Record %d of the address book is damaged. The file has been left as it is.");
+    EXPECT_EQ(table->Get(6313), "The address book %s can't be opened.");
+    EXPECT_EQ(table->Get(4040), "Login error !!");
+    EXPECT_EQ(table->Get(6100), "Canal %d");
+    EXPECT_EQ(table->Get(98765), "Lecture %s de %d");
+    EXPECT_NE(note.find("3 text(s)"), std::string::npos) << note;
+    EXPECT_NE(note.find("6312"), std::string::npos) << note;
+    EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
 }
 
 TEST(LanguageTest, FileBaseNameByLanguageId) {

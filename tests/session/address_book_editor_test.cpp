@@ -110,7 +110,13 @@ TEST_F(AddressBookEditorTest, AddEditDeleteSelectRules) {
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(outcome.closeWith, c.closeWith);
         EXPECT_EQ(editor.entries(), c.after);
-        EXPECT_EQ(editor.mode(), AddressBookMode::Browsing);
+        // A refused edit stays open with what was typed; all else browses.
+        const bool refusedEdit = c.action == Do::Edit && c.message != 0;
+        EXPECT_EQ(editor.mode(),
+                  refusedEdit ? AddressBookMode::Editing : AddressBookMode::Browsing);
+        if (refusedEdit) {
+            EXPECT_EQ(editor.inputFields(), c.fields);
+        }
         if (c.action == Do::Select) {
             EXPECT_EQ(editor.chosen(), b);
         } else {

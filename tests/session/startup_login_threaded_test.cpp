@@ -83,6 +83,29 @@ TEST_F(StartupLoginThreaded, CancelOrAnEmptyFieldEndsStartUp) {
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4081});
 }
 
+// Escape closes the progress dialog before the login ends: the user's own
+// choice, so no error box; the login dialog comes back.
+class EscapedProgress : public ProgressPort {
+  public:
+    void SetText(const std::string&) override {}
+    void RunModal(const std::function<bool()>& tick) override {
+        tick();
+        ++runs;
+    }
+    int runs = 0;
+};
+
+TEST_F(StartupLoginThreaded, EscapeDuringTheLoginShowsNoErrorAndAsksAgain) {
+    // A recorder that takes the login and never answers.
+    ScriptedPeer silent(PeerScript{96, {}, false});
+    dialog.answers.push_back(Fields(silent.port()));
+    EscapedProgress escaped;
+    EXPECT_FALSE(StartupLogin(dialog, escaped));
+    EXPECT_EQ(escaped.runs, 1);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(dialog.shownWith.size(), 2u) << "the login dialog again after the cancel";
+}
+
 TEST_F(StartupLoginThreaded, NoAnswerForTwentySecondsShows4008AndEndsTheProgram) {
     platform::ScopedTimeScale fast(0.02);  // 20 ms of real time are 1 s
     std::atomic<int> exitCode{-1};

@@ -16,7 +16,9 @@
 
 #include "core/globals.h"
 #include "dialogs/application_info_dialog.h"
+#include "recorder_sim.h"
 #include "resources/string_table.h"
+#include "session/login.h"
 #include "ui/panel_table.h"
 #include "ui/picture_view.h"
 #include "ui/skin.h"
@@ -346,6 +348,62 @@ TEST_F(ViewerWindow, ACameraNeverOffersThePanel) {
     EXPECT_FALSE(w.Control(8193)->isVisible());
 }
 
+// A two-channel recorder whose second channel is a plain camera: turning to
+// it closes the open panel (the camera's style has no panel and no close
+// button), the window is the compact one, and turning back offers the panel.
+TEST_F(ViewerWindow, TurningToACameraChannelClosesThePanel) {
+    CPalladDlg& w = Make({.deviceType = '2', .model = 15});
+    const QSize compact = w.size();
+    kernel().b_ChannelDevice[1] = 0;  // "CAMERA"
+    w.OpenPanel();
+    ASSERT_TRUE(w.panelOpen());
+    ASSERT_NE(w.size(), compact);
+
+    kernel().b_SelectedChannel = 2;
+    w.OnRefreshLayout();
+    EXPECT_FALSE(w.panelOpen());
+    EXPECT_EQ(w.size(), compact);
+    EXPECT_FALSE(w.Control(8192)->isVisible());
+    EXPECT_FALSE(w.Control(8193)->isVisible());
+    EXPECT_TRUE(VisibleKeys(w).empty());
+
+    kernel().b_SelectedChannel = 1;
+    w.OnRefreshLayout();
+    EXPECT_FALSE(w.panelOpen());
+    EXPECT_TRUE(w.Control(8192)->isVisible());
+}
+
+// Escape with the digital-zoom cursor on in full screen: one press leaves
+// both (the zoom command needs a recorder that takes it).
+TEST_F(ViewerWindow, OneEscapeEndsDigitalZoomAndFullScreen) {
+    sim::Options o;
+    o.commandPort = 0;
+    o.discovery = false;
+    o.accounts = {{"admin", "s3cret", 0}};
+    o.framesPerSecond = 0;
+    sim::Recorder recorder(o);
+    ASSERT_TRUE(recorder.Start());
+    g_Globals.serverName = "127.0.0.1";
+    g_Globals.serverAddress = "127.0.0.1";
+    g_Globals.serverPort = recorder.commandPort();
+    g_Globals.userName = "admin";
+    g_Globals.password = "s3cret";
+    ASSERT_TRUE(session::RunLoginTransaction(false));
+
+    CPalladDlg& w = Make({});
+    w.OnPanelKey(kSlotDigitalZoom);
+    ASSERT_EQ(w.picture()->cursor().shape(), Qt::CrossCursor) << "zoom cursor on";
+    w.ToggleFullScreen();
+    ASSERT_TRUE(WaitUntil([&] { return w.fullScreen(); }, 3000));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &escape);
+    EXPECT_FALSE(w.fullScreen());
+    EXPECT_NE(w.picture()->cursor().shape(), Qt::CrossCursor);
+    window_.reset();
+    recorder.Stop();
+}
+
 TEST_F(ViewerWindow, StatusCodesSetTheLineAndTheConnectButton) {
     CPalladDlg& w = Make({});
     struct Row {
@@ -403,10 +461,18 @@ TEST_F(ViewerWindow, TitleTextsAndToolTipsCarryServerVersionAndShortcuts) {
     EXPECT_EQ(w.toolTip(), QStringLiteral("Travik :1.1.4.9"));
     EXPECT_EQ(w.Control(8201)->toolTip(), QStringLiteral("Full screen  (F11)"));
     EXPECT_EQ(w.Control(1049)->toolTip(), QStringLiteral("SNAPSHOOT  (Space)"));
-    EXPECT_EQ(w.PanelKey(55)->toolTip(), QStringLiteral("Up (UP)  (\u2191)"));
+    // Panel keys: the recorder's own captions, the shortcut appended.
+    EXPECT_EQ(w.PanelKey(55)->toolTip(), QStringLiteral("UP  (\u2191)"));
     EXPECT_EQ(w.PanelKey(2)->toolTip(), QStringLiteral("CH 3  (3)"));
-    EXPECT_EQ(w.PanelKey(34)->toolTip(), QStringLiteral("PIP or plus (PIP / +)  (+)"));
-    EXPECT_EQ(w.PanelKey(61)->toolTip(), QStringLiteral("R.E.T.R. alarm function: off"));
+    EXPECT_EQ(w.PanelKey(34)->toolTip(), QStringLiteral("PIP / +  (+)"));
+    EXPECT_EQ(w.PanelKey(18)->toolTip().section(QStringLiteral("  ("), 0, 0),
+              QStringLiteral("4 CUT"));
+    EXPECT_EQ(w.PanelKey(30)->toolTip().section(QStringLiteral("  ("), 0, 0),
+              QStringLiteral("ZOOM Tele"));
+    // The R.E.T.R. key follows the function's state with the engine's labels.
+    EXPECT_EQ(w.PanelKey(61)->toolTip(), QStringLiteral("R.E.T.R.(Disable)"));
+    w.OnButtonState(WindowButton::Retr, 1, std::string(remote::kRetrEnabledLabel));
+    EXPECT_EQ(w.PanelKey(61)->toolTip(), QStringLiteral("R.E.T.R.(Enable)"));
 }
 
 TEST_F(ViewerWindow, ReturnNeverReachesAControl) {

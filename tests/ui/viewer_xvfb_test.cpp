@@ -202,12 +202,13 @@ TEST_F(ViewerEndToEnd, PalLogInShowLivePicturesSendAKeyAndGoThroughEveryMode) {
         ExpectLivePicture(w, shot);
 
         // PLAY on the "4CH NETWORK MEPG2 DVR" panel: the command file's line
-        // 0x05 0xFF 0xC0 0x%d 0x50 0x7F with device ID 0, once.
+        // 0x05 0xFF 0xC0 0x%d 0x50 0x7F with the channel's device ID from the
+        // recorder's configuration (1), once.
         const std::size_t before = recorder->keys().size();
         QTest::mouseClick(w.PanelKey(53), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return recorder->keys().size() > before; }, 5000));
         const sim::KeyPress key = recorder->keys().back();
-        EXPECT_EQ(key.bytes, (std::vector<std::uint8_t>{0xFF, 0xC0, 0x00, 0x50, 0x7F}));
+        EXPECT_EQ(key.bytes, (std::vector<std::uint8_t>{0xFF, 0xC0, 0x01, 0x50, 0x7F}));
         EXPECT_EQ(key.repeat, 1);
         EXPECT_EQ(key.interval, 0x32);
 

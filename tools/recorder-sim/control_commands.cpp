@@ -61,6 +61,8 @@ std::string ControlCommandHelp() {
            "  dribble BYTES MS             write BYTES at a time, MS ms apart (0: off)\n"
            "  clear                        clear every fault\n"
            "  reboot                       reboot now (silent, then serve on section 7's port)\n"
+           "  config OFFSET WIDTH VALUE    store VALUE in WIDTH (1|2|4) bytes at OFFSET of the\n"
+           "                               configuration block, lists or not\n"
            "  quit                         stop the recorder and exit\n";
 }
 
@@ -177,6 +179,13 @@ ControlResult ExecuteControlCommand(Recorder& r, std::string_view line) {
     if (cmd == "clear" && n == 1) {
         r.ClearFaults();
         return Done("faults cleared");
+    }
+    if (cmd == "config" && n == 4 && arg(1, kConfigBlockBytes) && arg(2, 4) && arg(3, 0xFFFFFFFF)) {
+        if (r.StoreConfigValue(*arg(1, kConfigBlockBytes), *arg(2, 4),
+                               static_cast<std::uint32_t>(*arg(3, 0xFFFFFFFF)))) {
+            return Done("configuration byte " + w[1] + " holds " + w[3]);
+        }
+        return Bad("width 1, 2 or 4, inside the block, not over a section word, value fits");
     }
     if (cmd == "reboot" && n == 1) {
         r.Reboot();

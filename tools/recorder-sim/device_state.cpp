@@ -333,6 +333,29 @@ void DeviceState::SetNetwork(const protocol::Ipv4Address& ip, const protocol::Ip
     net.SetWebPort(webPort);
 }
 
+bool DeviceState::StoreConfigValue(std::size_t offset, std::size_t width, std::uint32_t value) {
+    if ((width != 1 && width != 2 && width != 4) || offset > kConfigBlockBytes - width) {
+        return false;
+    }
+    if (width < 4 && value >> (8 * width) != 0) {
+        return false;
+    }
+    // The section words name the sections to writes: they stay ours.
+    for (int s = protocol::kFirstSection; s <= protocol::kLastSection; ++s) {
+        const std::size_t word = protocol::SectionOf(s)->offset;
+        if (offset < word + 2 && word < offset + width) {
+            return false;
+        }
+    }
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < width; ++i) {
+        block_[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    log_.Info("configuration byte " + std::to_string(offset) + " holds " + std::to_string(value) +
+              " (" + std::to_string(width) + " bytes)");
+    return true;
+}
+
 void DeviceState::FactoryReset() {
     std::lock_guard lock(mutex_);
     block_ = factory_;

@@ -101,6 +101,8 @@ class DeviceState {
                     const protocol::Ipv4Address& gateway, const protocol::Ipv4Address& dns,
                     std::uint16_t webPort);
     void FactoryReset();
+    // Any value into the block (Recorder::StoreConfigValue).
+    bool StoreConfigValue(std::size_t offset, std::size_t width, std::uint32_t value);
     std::array<std::uint8_t, 6> Mac() const;
 
     // --- picture controls and observations ---

@@ -436,6 +436,9 @@ void Recorder::ClearFaults() {
 void Recorder::Reboot() {
     impl_->RequestReboot();
 }
+bool Recorder::StoreConfigValue(std::size_t offset, std::size_t width, std::uint32_t value) {
+    return impl_->state_.StoreConfigValue(offset, width, value);
+}
 
 std::vector<KeyPress> Recorder::keys() const {
     return impl_->state_.Keys();

@@ -166,6 +166,11 @@ class Recorder {
     void SetDribble(Dribble dribble);
     void ClearFaults();
     void Reboot();
+    // Stores `value` little-endian in `width` (1, 2 or 4) bytes at `offset`
+    // of the configuration block, whatever the field's lists allow: the
+    // values an older client or the recorder's own menu left behind. False
+    // (nothing stored) outside the block or over a section word.
+    bool StoreConfigValue(std::size_t offset, std::size_t width, std::uint32_t value);
 
     // --- observations ---
     std::vector<KeyPress> keys() const;

@@ -36,7 +36,29 @@ QStringList AlarmDurationTexts() {
     return texts;
 }
 
+void AddAlarmDurations(QComboBox* box) {
+    const QStringList texts = AlarmDurationTexts();
+    for (std::size_t i = 0; i < protocol::kAlarmDurations.size(); ++i) {
+        AddValue(box, texts.at(static_cast<qsizetype>(i)), protocol::kAlarmDurations[i]);
+    }
+}
+
 namespace {
+
+// Checks `on` alone among `buttons`; none for a value the buttons lack.
+template <std::size_t N>
+void CheckOnly(const std::array<QRadioButton*, N>& buttons, QRadioButton* on) {
+    for (QRadioButton* b : buttons) {
+        // An exclusive group keeps one button checked: let it go first.
+        if (b->group() != nullptr) {
+            b->group()->setExclusive(false);
+        }
+        b->setChecked(b == on);
+        if (b->group() != nullptr) {
+            b->group()->setExclusive(true);
+        }
+    }
+}
 
 // Two exclusive choices in a row.
 QHBoxLayout* PairRow(QWidget* page, QRadioButton*& first, QRadioButton*& second,
@@ -98,8 +120,8 @@ AlarmPropertyPage::AlarmPropertyPage(QWidget* parent)
     AddLabel(grid, Text(msg::sheet::kPostImages), row);
     postImages_ = new QComboBox(this);
     postImages_->setObjectName(QStringLiteral("postImages"));
-    for (int count = 1; count <= 10; ++count) {
-        postImages_->addItem(QString::number(count));
+    for (std::uint32_t count = 1; count <= 10; ++count) {
+        AddValue(postImages_, QString::number(count), count);
     }
     auto* post = new QHBoxLayout;
     post->setSpacing(6);
@@ -111,7 +133,7 @@ AlarmPropertyPage::AlarmPropertyPage(QWidget* parent)
     AddLabel(grid, Text(msg::sheet::kAlarmDuration), row);
     duration_ = new QComboBox(this);
     duration_->setObjectName(QStringLiteral("duration"));
-    duration_->addItems(AlarmDurationTexts());
+    AddAlarmDurations(duration_);
     grid->addWidget(duration_, row++, 1, Qt::AlignLeft);
 
     AddLabel(grid, Text(msg::sheet::kAlarmRecord), row);
@@ -147,25 +169,33 @@ void AlarmPropertyPage::Load() {
     soundPath_->setEnabled(client.alarmSound);
     soundPath_->setText(QString::fromStdString(client.soundPath));
     soundPath_->setCursorPosition(0);
+    soundBase_ = client.soundPath;
 }
 
 void AlarmPropertyPage::ShowRecorderValues(const cfg::AlarmEdit& alarm) {
     opened_ = alarm;
-    (alarm.trigger != 0 ? triggerOn_ : triggerOff_)->setChecked(true);
+    // A value the controls lack leaves them unset, and stays as it is
+    // until the user sets them.
+    CheckOnly(std::array{triggerOn_, triggerOff_},
+              alarm.trigger == 1 ? triggerOn_ : (alarm.trigger == 0 ? triggerOff_ : nullptr));
     const cfg::MethodChecks checks = cfg::ChecksFromRecordMethod(alarm.recordMethod);
     email_->setChecked(checks.email);
     ftp_->setChecked(checks.ftp);
-    size_.at(static_cast<std::size_t>(cfg::RadioFromPictureSize(alarm.pictureSize)))
-        ->setChecked(true);
-    postImages_->setCurrentIndex(alarm.postPicturesPosition);
-    duration_->setCurrentIndex(alarm.durationPosition);
+    const bool sizeKnown = alarm.pictureSize >= 1 && alarm.pictureSize <= 3;
+    CheckOnly(size_,
+              sizeKnown
+                  ? size_.at(static_cast<std::size_t>(cfg::RadioFromPictureSize(alarm.pictureSize)))
+                  : nullptr);
+    ShowValue(postImages_, alarm.postPictures);
+    ShowValue(duration_, alarm.durationSeconds);
 }
 
 void AlarmPropertyPage::showEvent(QShowEvent* event) {
     ConfigPageWidget::showEvent(event);
     // "Modify" on the File Path page may have moved the sound's folder since.
     if (opened() && !soundChosenHere_) {
-        soundPath_->setText(QString::fromStdString(cfg::LoadClientAlarm().soundPath));
+        soundBase_ = cfg::LoadClientAlarm().soundPath;
+        soundPath_->setText(QString::fromStdString(soundBase_));
         soundPath_->setCursorPosition(0);
     }
 }
@@ -178,6 +208,7 @@ void AlarmPropertyPage::OnLoadSound() {
         return;
     }
     soundChosenHere_ = true;
+    soundBase_ = cfg::LoadClientAlarm().soundPath;
     soundPath_->setText(file);
     soundPath_->setCursorPosition(0);
 }
@@ -189,11 +220,14 @@ void AlarmPropertyPage::OnRefresh() {
         return;
     }
     ShowRecorderValues(cfg::LoadAlarmPage());
+    RememberShown();
 }
 
 void AlarmPropertyPage::Save(cfg::ConfigEdits& edits) const {
     cfg::AlarmEdit a = opened_;
-    a.trigger = triggerOn_->isChecked() ? 1 : 0;
+    if (triggerOn_->isChecked() || triggerOff_->isChecked()) {
+        a.trigger = triggerOn_->isChecked() ? 1 : 0;
+    }
     // Neither box ticked keeps the method the recorder has.
     a.recordMethod = cfg::RecordMethodFromChecks(email_->isChecked(), ftp_->isChecked())
                          .value_or(opened_.recordMethod);
@@ -202,14 +236,21 @@ void AlarmPropertyPage::Save(cfg::ConfigEdits& edits) const {
             a.pictureSize = cfg::PictureSizeFromRadio(static_cast<int>(i));
         }
     }
-    a.postPicturesPosition = postImages_->currentIndex();
-    a.durationPosition = duration_->currentIndex();
+    a.postPictures = static_cast<std::uint8_t>(ChosenValue(postImages_));
+    a.durationSeconds = static_cast<std::uint16_t>(ChosenValue(duration_));
     edits.alarm = a;
     cfg::ClientAlarmEdit client;
     client.alarmRecord = recordOn_->isChecked();
     client.alarmSound = sound_->isChecked();
     client.soundPath = soundPath_->text().toStdString();
     edits.clientAlarm = client;
+}
+
+void AlarmPropertyPage::SaveOpened(cfg::PageValues& opened) const {
+    ConfigPageWidget::SaveOpened(opened);
+    if (opened.clientAlarm) {
+        opened.clientAlarm->soundPath = soundBase_;
+    }
 }
 
 }  // namespace travik::dialogs::config

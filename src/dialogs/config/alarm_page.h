@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <array>
+#include <string>
 
 #include "config/apply_edits.h"
 #include "dialogs/config/config_page.h"
@@ -21,6 +22,7 @@ class AlarmPropertyPage : public ConfigPageWidget {
     explicit AlarmPropertyPage(QWidget* parent = nullptr);
 
     void Save(travik::config::ConfigEdits& edits) const override;
+    void SaveOpened(travik::config::PageValues& opened) const override;
 
   protected:
     void Load() override;
@@ -44,9 +46,14 @@ class AlarmPropertyPage : public ConfigPageWidget {
     QCheckBox* sound_ = nullptr;
     QLineEdit* soundPath_ = nullptr;
     bool soundChosenHere_ = false;
+    // The shared sound path the field's value stands against: when the page
+    // filled the field, or when the user chose a file here.
+    std::string soundBase_;
 };
 
 // The alarm duration list's texts ("5 sec", ..., "30 min"), shared with the R.E.T.R. page.
 QStringList AlarmDurationTexts();
+// The alarm duration list, its entries standing for their seconds.
+void AddAlarmDurations(QComboBox* box);
 
 }  // namespace travik::dialogs::config

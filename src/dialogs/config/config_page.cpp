@@ -15,6 +15,17 @@ void ConfigPageWidget::Open() {
     }
     opened_ = true;
     Load();
+    RememberShown();
+}
+
+void ConfigPageWidget::RememberShown() {
+    travik::config::ConfigEdits shown;
+    Save(shown);
+    shown_ = shown;
+}
+
+void ConfigPageWidget::SaveOpened(travik::config::PageValues& opened) const {
+    travik::config::MergePages(opened, shown_);
 }
 
 }  // namespace travik::dialogs::config

@@ -23,16 +23,22 @@ class ConfigPageWidget : public QWidget {
 
     // Its values for APPLY (only called when opened).
     virtual void Save(travik::config::ConfigEdits& edits) const = 0;
+    // What it showed when it opened (or the recorder's values were shown
+    // again): APPLY writes only the fields that differ from these.
+    virtual void SaveOpened(travik::config::PageValues& opened) const;
     // The message that keeps the user on the page (0: the page may be left).
     virtual std::uint32_t LeaveMessage() const { return 0; }
 
   protected:
     // Reads what the page shows from the engine.
     virtual void Load() = 0;
+    // Takes what the page shows now as what it opened with.
+    void RememberShown();
 
   private:
     travik::config::ConfigPage page_;
     bool opened_ = false;
+    travik::config::PageValues shown_;
 };
 
 }  // namespace travik::dialogs::config

@@ -1,5 +1,6 @@
 #include "dialogs/config/page_form.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,38 @@ QGridLayout* MakeGrid(QWidget* page) {
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
     return grid;
+}
+
+namespace {
+// Marks the entry ShowValue added for a value the list lacks.
+constexpr int kExtraRole = Qt::UserRole + 1;
+}  // namespace
+
+void AddValue(QComboBox* box, const QString& text, std::uint32_t value) {
+    box->addItem(text, QVariant::fromValue(value));
+}
+
+QString NotInListText(std::uint32_t value) {
+    return QStringLiteral("%1 (not in list)").arg(value);
+}
+
+void ShowValue(QComboBox* box, std::uint32_t value) {
+    for (int i = box->count() - 1; i >= 0; --i) {
+        if (box->itemData(i, kExtraRole).toBool()) {
+            box->removeItem(i);
+        }
+    }
+    int index = box->findData(QVariant::fromValue(value));
+    if (index < 0) {
+        box->addItem(NotInListText(value), QVariant::fromValue(value));
+        index = box->count() - 1;
+        box->setItemData(index, true, kExtraRole);
+    }
+    box->setCurrentIndex(index);
+}
+
+std::uint32_t ChosenValue(const QComboBox* box) {
+    return box->currentData().value<std::uint32_t>();
 }
 
 }  // namespace travik::dialogs::config

@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -25,5 +27,14 @@ void MarkWhenTooLong(QLineEdit* edit, std::size_t maxBytes);
 QPushButton* MakeButton(QWidget* parent, const QString& text, const char* name);
 // The form grid of a page, with the page's margins.
 QGridLayout* MakeGrid(QWidget* page);
+
+// A list whose entries stand for stored values (the entry's data). Showing a
+// value the list lacks adds it as an entry of its own, "1200 (not in list)",
+// so that the page shows what the recorder holds and hands it back unchanged
+// until the user picks another entry; a later ShowValue drops that entry.
+void AddValue(QComboBox* box, const QString& text, std::uint32_t value);
+void ShowValue(QComboBox* box, std::uint32_t value);
+std::uint32_t ChosenValue(const QComboBox* box);
+QString NotInListText(std::uint32_t value);
 
 }  // namespace travik::dialogs::config

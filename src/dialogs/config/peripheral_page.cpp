@@ -32,7 +32,7 @@ CPeripheralPage::CPeripheralPage(QWidget* parent)
         baud_[ch] = new QComboBox(group);
         baud_[ch]->setObjectName(QStringLiteral("baud") + suffix);
         for (const std::uint32_t rate : protocol::kBaudRates) {
-            baud_[ch]->addItem(QString::number(rate));
+            AddValue(baud_[ch], QString::number(rate), rate);
         }
         grid->addWidget(baud_[ch], 0, 1, Qt::AlignLeft);
 
@@ -62,12 +62,12 @@ CPeripheralPage::CPeripheralPage(QWidget* parent)
 void CPeripheralPage::Load() {
     const cfg::PeripheralEdit p = cfg::LoadPeripheralPage();
     for (std::size_t ch = 0; ch < 2; ++ch) {
-        baud_[ch]->setCurrentIndex(p.baudPosition[ch]);
+        ShowValue(baud_[ch], p.baudRate[ch]);
         id_[ch]->setValue(p.deviceId[ch]);
         // A model the list doesn't know stays as the recorder has it.
         int index = model_[ch]->findData(p.deviceModel[ch]);
         if (index < 0) {
-            model_[ch]->addItem(QString::number(p.deviceModel[ch]), p.deviceModel[ch]);
+            model_[ch]->addItem(NotInListText(p.deviceModel[ch]), p.deviceModel[ch]);
             index = model_[ch]->count() - 1;
         }
         model_[ch]->setCurrentIndex(index);
@@ -77,7 +77,7 @@ void CPeripheralPage::Load() {
 void CPeripheralPage::Save(cfg::ConfigEdits& edits) const {
     cfg::PeripheralEdit p;
     for (std::size_t ch = 0; ch < 2; ++ch) {
-        p.baudPosition[ch] = baud_[ch]->currentIndex();
+        p.baudRate[ch] = ChosenValue(baud_[ch]);
         p.deviceId[ch] = static_cast<std::uint8_t>(id_[ch]->value());
         p.deviceModel[ch] = static_cast<std::uint16_t>(model_[ch]->currentData().toInt());
     }

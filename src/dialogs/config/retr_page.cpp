@@ -103,7 +103,7 @@ CAlarmTriggerPage::CAlarmTriggerPage(QWidget* parent)
     AddLabel(grid, Text(msg::sheet::kAlarmDuration), row);
     duration_ = new QComboBox(this);
     duration_->setObjectName(QStringLiteral("duration"));
-    duration_->addItems(AlarmDurationTexts());
+    AddAlarmDurations(duration_);
     grid->addWidget(duration_, row++, 1, Qt::AlignLeft);
 
     grid->setColumnStretch(1, 1);
@@ -120,7 +120,7 @@ void CAlarmTriggerPage::Load() {
     day_->setCurrentIndex(day == kCloseDays.end() ? 0 : static_cast<int>(day - kCloseDays.begin()));
     time_->setTime(QTime(std::min<int>(r.closeHour, 23), std::min<int>(r.closeMinute, 59)));
     (r.timeLimitOn ? limitOn_ : limitOff_)->setChecked(true);
-    duration_->setCurrentIndex(cfg::LoadRetrDurationPosition());
+    ShowValue(duration_, cfg::LoadRetrDuration());
 }
 
 void CAlarmTriggerPage::Save(cfg::ConfigEdits& edits) const {
@@ -138,7 +138,7 @@ void CAlarmTriggerPage::Save(cfg::ConfigEdits& edits) const {
     r.closeHour = static_cast<std::uint8_t>(time_->time().hour());
     r.closeMinute = static_cast<std::uint8_t>(time_->time().minute());
     edits.retr = r;
-    edits.retrDurationPosition = duration_->currentIndex();
+    edits.retrDurationSeconds = static_cast<std::uint16_t>(ChosenValue(duration_));
 }
 
 }  // namespace travik::dialogs::config

@@ -198,6 +198,7 @@ void MySystemDialog::OnApply() {
     for (const ConfigPageWidget* page : pages_) {
         if (page->opened()) {
             page->Save(edits);
+            page->SaveOpened(edits.opened);
         }
     }
     // Failures (4012, 4058) have shown their message; the summary says what

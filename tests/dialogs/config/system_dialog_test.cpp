@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "control_commands.h"
 #include "dialogs/config/file_path_page.h"
 #include "dialogs/config/ip_address_edit.h"
 #include "dialogs/config/mail_account_edit_dialog.h"
@@ -90,6 +91,137 @@ TEST_F(SheetTest, ApplySendsTheChangedSectionsInOrderThenRestartsTheRecorder) {
     const auto block = recorder->configBlock();
     EXPECT_EQ(block[1338], 7) << "channel 1 device ID";
     EXPECT_EQ(block[1354], 30) << "alarm duration";
+}
+
+std::uint32_t ValueAt(const std::array<std::uint8_t, 1360>& block, std::size_t offset,
+                      std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        value |= std::uint32_t{block[offset + i]} << (8 * i);
+    }
+    return value;
+}
+
+// Values the recorder holds that the pages' lists and buttons lack (left by
+// another client or the recorder's own menu). Opening the pages and APPLY
+// with nothing changed writes nothing; a page shows such a value as it is,
+// and the user's own pick replaces it.
+struct StoredValueCase {
+    const char* what;
+    std::uint8_t deviceType;
+    std::size_t offset, width;
+    std::uint32_t stored;
+    P page;
+    const char* control;  // a list (its first entry is picked) or a button to click
+    const char* shown;    // the list's current text; "" for buttons: none checked
+    std::uint32_t picked;
+    int section;
+};
+
+TEST_F(SheetTest, StoredValuesOutsideThePageListsAreKeptUntilTheUserPicksAnother) {
+    const StoredValueCase cases[] = {
+        {"channel-1 baud rate", '2', 1344, 4, 1200, P::Peripheral, "baud1", "1200 (not in list)",
+         2400, 12},
+        {"channel-2 baud rate", '2', 1348, 4, 0, P::Peripheral, "baud2", "0 (not in list)", 2400,
+         12},
+        {"alarm duration", '2', 1354, 2, 10, P::Alarm, "duration", "10 (not in list)", 5, 14},
+        {"R.E.T.R. alarm duration", 0x84, 1354, 2, 10, P::Retr, "duration", "10 (not in list)", 5,
+         14},
+        {"post-alarm pictures, one-channel device", 'A', 1356, 1, 3, P::Alarm, "postImages", "3", 1,
+         14},
+        {"post-alarm pictures 0", '2', 1356, 1, 0, P::Alarm, "postImages", "0 (not in list)", 1,
+         14},
+        {"post-alarm pictures 12", '2', 1356, 1, 12, P::Alarm, "postImages", "12 (not in list)", 1,
+         14},
+        {"picture size 0", '2', 1359, 1, 0, P::Alarm, "size2", "", 1, 14},
+        {"picture size 4", 'A', 1359, 1, 4, P::Alarm, "size0", "", 3, 14},
+        {"trigger 2", '2', 1358, 1, 2, P::Alarm, "triggerOff", "", 0, 14},
+        {"record method 3", '2', 1357, 1, 3, P::Alarm, "ftp", "", 1, 14},
+        {"channel-2 model", '2', 1342, 2, 99, P::Peripheral, "model2", "99 (not in list)", 0, 12},
+    };
+    for (const StoredValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartRecorder(RecorderOptions(c.deviceType));
+        kernel().b_DeviceType = c.deviceType;
+        const std::string command = "config " + std::to_string(c.offset) + " " +
+                                    std::to_string(c.width) + " " + std::to_string(c.stored);
+        ASSERT_TRUE(sim::ExecuteControlCommand(*recorder, command).ok);
+        const auto before = recorder->configBlock();
+        ASSERT_EQ(ValueAt(before, c.offset, c.width), c.stored);
+
+        OpenSheet();
+        for (const P page : travik::config::PagesFor(c.deviceType)) {
+            ASSERT_TRUE(GoTo(page));
+        }
+        ASSERT_TRUE(GoTo(c.page));
+        QWidget* control = sheet->Page(c.page)->findChild<QWidget*>(c.control);
+        ASSERT_NE(control, nullptr);
+        auto* list = qobject_cast<QComboBox*>(control);
+        if (list != nullptr) {
+            EXPECT_EQ(list->currentText().toStdString(), c.shown);
+        } else {
+            // None of the control's own group is checked.
+            const QString control = QString::fromLatin1(c.control);
+            const QString group = control.startsWith("size")      ? QStringLiteral("size")
+                                  : control.startsWith("trigger") ? QStringLiteral("trigger")
+                                                                  : QString();
+            for (auto* button : sheet->Page(c.page)->findChildren<QAbstractButton*>()) {
+                const QString name = button->objectName();
+                const bool inGroup =
+                    group.isEmpty() ? (name == "email" || name == "ftp") : name.startsWith(group);
+                if (inGroup) {
+                    EXPECT_FALSE(button->isChecked()) << name.toStdString();
+                }
+            }
+        }
+        ClickSheetButton(MySystemDialog::kIdApply);
+        EXPECT_TRUE(SectionsWritten().empty());
+        EXPECT_EQ(recorder->configBlock(), before);
+        ASSERT_EQ(summaries.size(), 1u);
+        EXPECT_EQ(summaries[0], "Nothing was changed on the recorder.");
+
+        // The user's pick goes, and nothing else of the section changes.
+        OpenSheet();
+        ASSERT_TRUE(GoTo(c.page));
+        control = sheet->Page(c.page)->findChild<QWidget*>(c.control);
+        ASSERT_NE(control, nullptr);
+        if (auto* pickList = qobject_cast<QComboBox*>(control)) {
+            pickList->setCurrentIndex(0);
+        } else {
+            QTest::mouseClick(static_cast<QAbstractButton*>(control), Qt::LeftButton);
+        }
+        ClickSheetButton(MySystemDialog::kIdApply);
+        EXPECT_EQ(SectionsWritten(), std::vector<int>{c.section});
+        auto expected = before;
+        for (std::size_t i = 0; i < c.width; ++i) {
+            expected[c.offset + i] = static_cast<std::uint8_t>(c.picked >> (8 * i));
+        }
+        EXPECT_EQ(recorder->configBlock(), expected);
+
+        sheet.reset();
+        recorder->Stop();
+        recorder.reset();
+        summaries.clear();
+    }
+}
+
+// "Modify" on the File Path page stores the sound's folder at once; an APPLY
+// afterwards leaves it, though the Alarm page (opened before) still shows the
+// old path. A file chosen on the Alarm page after that goes with APPLY.
+TEST_F(SheetTest, TheAlarmSoundPathTheUserChangedLastWins) {
+    kernel().s_AlarmAudioPath = "/old/place/siren.wav";
+    StartRecorder();
+    OpenSheet();
+    ASSERT_TRUE(GoTo(P::Alarm));
+    EXPECT_EQ(Field(P::Alarm, "soundPath")->text(), "/old/place/siren.wav");
+    ASSERT_TRUE(GoTo(P::FilePath));
+    auto* files = static_cast<RecordPage*>(sheet->Page(P::FilePath));
+    files->SetFolderChooser(
+        [](QWidget*, const std::string&) { return std::optional<std::string>("/new/place"); });
+    Click(P::FilePath, "audioModify");
+    EXPECT_EQ(kernel().s_AlarmAudioPath.Get(), "/new/place/siren.wav");
+    ClickSheetButton(MySystemDialog::kIdApply);
+    EXPECT_EQ(kernel().s_AlarmAudioPath.Get(), "/new/place/siren.wav");
 }
 
 struct PortCase {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -113,6 +114,24 @@ TEST_P(SheetOnScreen, EveryPageFits) {
     recorder->Stop();
     StartRecorder(RecorderOptions(0x84));
     ShootEveryPage(0x84, "retr_");
+}
+
+// Values the recorder holds that no list of the pages has: shown as they are.
+TEST_P(SheetOnScreen, ValuesOutsideTheListsFit) {
+    StartRecorder();
+    ASSERT_TRUE(recorder->StoreConfigValue(1344, 4, 1200));  // channel-1 baud rate
+    ASSERT_TRUE(recorder->StoreConfigValue(1354, 2, 10));    // alarm duration
+    ASSERT_TRUE(recorder->StoreConfigValue(1358, 1, 2));     // alarm trigger
+    kernel().b_DeviceType = '2';
+    MySystemDialog& sheet = OpenSheet();
+    for (const P page : {P::Peripheral, P::Alarm}) {
+        sheet.tabs()->setCurrentWidget(sheet.Page(page));
+        Shot(sheet, "not_in_list_" + PageName(page));
+        EXPECT_EQ(CutOrOutside(sheet.Page(page)), "") << PageName(page);
+    }
+    EXPECT_EQ(Field<QComboBox>(P::Peripheral, "baud1")->currentText(),
+              QStringLiteral("1200 (not in list)"));
+    sheet.reject();
 }
 
 TEST_P(SheetOnScreen, SmallDialogsAndUpgradeInProgress) {
