@@ -35,6 +35,11 @@ std::string DamageMessage(const capture::RecordIndex& index) {
             (index.damaged.size() == 1 ? " place were" : " places were") +
             " skipped; the pictures around them play.");
     }
+    if (!index.repaired.empty()) {
+        add(Thousands(index.repaired.size()) +
+            (index.repaired.size() == 1 ? " picture has" : " pictures have") +
+            " a damaged frame record; rebuilt from its copy, they play.");
+    }
     if (!index.HeaderAgrees() && index.cutTailBytes == 0 && index.damaged.empty()) {
         add("The recording was not closed normally: its header lists " +
             Thousands(index.header.frameCount) + " pictures, " + Thousands(index.frames.size()) +
