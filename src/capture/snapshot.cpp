@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -65,13 +66,22 @@ int PlaceFile(const std::string& pending, const std::string& path) {
 // new, no link followed) and gives it its name only once it is whole: a
 // failure leaves no partial picture.
 bool WriteWholeFile(const std::string& path, ConstBytes bytes) {
+    static std::atomic<unsigned> serial{0};
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string pending = folder + "." +
-                                (slash == std::string::npos ? path : path.substr(slash + 1)) + "." +
-                                std::to_string(::getpid()) + ".part";
-    FileDescriptor fd(
-        ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string pending;
+    FileDescriptor fd;
+    // A leftover of a run that was killed may hold a pending name.
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+        pending = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+                  std::to_string(serial++) + ".part";
+        fd = FileDescriptor(
+            ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid() && errno != EEXIST) {
+            return false;
+        }
+    }
     if (!fd.valid()) {
         return false;
     }
