@@ -112,6 +112,23 @@ TEST(Exporter, AStoppedExportWithReplaceLeavesTheOldExportAndItsManifest) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// The manifest's name can't be taken (a folder stands there): the export
+// that already replaced the old one is put back.
+TEST(Exporter, AManifestThatCantTakeItsNamePutsTheOldExportBack) {
+    test::TempDir dir;
+    const auto rec = WriteRecording(dir.File("r.vsr"), Steady(5, 0, At(6, 0, 0)));
+    test::WriteFile(dir.File("r.mkv"), "the earlier export");
+    ASSERT_EQ(::mkdir(dir.File("r.mkv.manifest.json").c_str(), 0755), 0);
+    test::WriteFile(dir.File("r.mkv.manifest.json/keep"), "x");
+    ExportRequest request = Request(rec.path, dir.File("r.mkv"));
+    request.replace = true;
+    const ExportResult r = RunExport(request);
+    EXPECT_EQ(r.status, ExportStatus::kWriteFailed) << r.message;
+    EXPECT_EQ(test::ReadFile(dir.File("r.mkv")), "the earlier export");
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"r.mkv", "r.mkv.manifest.json", "r.vsr"}));
+}
+
 TEST(Exporter, ADamagedSourceIsExportedAsFarAsItCanBeReadAndTheManifestSaysWhere) {
     struct Case {
         const char* name;
