@@ -84,8 +84,16 @@ class Scanner {
                 record->length > end - pos - 2 * kFrameRecordSize || !PictureAt(pos, *record)) {
                 break;
             }
-            Rebuilt({pos, *record}, pos + kFrameRecordSize + record->length);
-            pos += 2 * kFrameRecordSize + record->length;
+            const auto trail =
+                reader_.Get(pos + kFrameRecordSize + record->length, kFrameRecordSize);
+            const auto trailRecord = trail ? DecodeFrameRecord(*trail) : std::nullopt;
+            const std::uint32_t length = record->length;
+            if (trailRecord && trailRecord->length == length) {
+                TakeBetterCopy(pos, record, *trailRecord);
+            } else {
+                Rebuilt({pos, *record}, pos + kFrameRecordSize + length);
+            }
+            pos += 2 * kFrameRecordSize + length;
         }
 
         if (pos < end) {
@@ -95,50 +103,38 @@ class Scanner {
                 index_.damaged.push_back({pos, end - pos});
             }
         }
-        std::optional<std::uint32_t> limitTick;
-        if (limit < size) {
-            if (const auto lead = reader_.Get(limit, kFrameRecordSize)) {
-                if (const auto record = DecodeFrameRecord(*lead)) {
-                    limitTick = record->tickMs;
-                }
-            }
-        }
         for (std::size_t k = backwards.size(); k-- > 0;) {
-            IndexedFrame frame = backwards[k];
-            std::uint64_t spoilt = frame.offset;
-            // Both copies readable but different: the one that fits between
-            // its neighbours is taken (ties go to the trailing copy).
+            const IndexedFrame& frame = backwards[k];
             const auto lead = reader_.Get(frame.offset, kFrameRecordSize);
             const auto leadRecord = lead ? DecodeFrameRecord(*lead) : std::nullopt;
-            if (leadRecord && leadRecord->length == frame.record.length) {
-                const std::optional<std::uint32_t> prev =
-                    index_.frames.empty() ? std::nullopt
-                                          : std::optional(index_.frames.back().record.tickMs);
-                const std::optional<std::uint32_t> next =
-                    k > 0 ? std::optional(backwards[k - 1].record.tickMs) : limitTick;
-                const std::size_t position = index_.frames.size();
-                if (Fits(*leadRecord, position, prev, next) >
-                    Fits(frame.record, position, prev, next)) {
-                    frame.record = *leadRecord;
-                    spoilt = frame.offset + kFrameRecordSize + frame.record.length;
-                }
-            }
-            Rebuilt(frame, spoilt);
+            TakeBetterCopy(frame.offset, leadRecord, frame.record);
         }
         return limit;
     }
 
-    // How well a frame record fits its place: its frame number, and its tick
-    // count between those of the frames around it (modulo 2^32).
-    static int Fits(const FrameRecord& r, std::size_t position, std::optional<std::uint32_t> prev,
-                    std::optional<std::uint32_t> next) {
-        int score = r.index == position ? 1 : 0;
-        if (prev && next) {
-            score += r.tickMs - *prev <= *next - *prev ? 1 : 0;
-        } else if (prev) {
-            score += static_cast<std::int32_t>(r.tickMs - *prev) >= 0 ? 1 : 0;
-        } else if (next) {
-            score += static_cast<std::int32_t>(*next - r.tickMs) >= 0 ? 1 : 0;
+    // Takes the frame at `offset` whose trailing record is readable (and
+    // its picture whole); `lead` is its leading record when that is readable
+    // too. Of two readable copies that differ, the one that fits its place
+    // better is taken, the trailing one on a tie. Only what lies before the
+    // frame decides, so that a frame is read the same whichever way the
+    // walk reached it.
+    void TakeBetterCopy(std::uint64_t offset, const std::optional<FrameRecord>& lead,
+                        const FrameRecord& trail) {
+        if (lead && lead->length == trail.length && Fits(*lead) > Fits(trail)) {
+            Rebuilt({offset, *lead}, offset + kFrameRecordSize + lead->length);
+        } else {
+            Rebuilt({offset, trail}, offset);
+        }
+    }
+
+    // How well a frame record fits the next place in the index: its frame
+    // number, and its tick count not before the previous frame's (modulo
+    // 2^32).
+    int Fits(const FrameRecord& r) const {
+        int score = r.index == index_.frames.size() ? 1 : 0;
+        if (!index_.frames.empty() &&
+            static_cast<std::int32_t>(r.tickMs - index_.frames.back().record.tickMs) >= 0) {
+            ++score;
         }
         return score;
     }
