@@ -36,6 +36,20 @@ void AlarmRecording::Reset() {
 
 void AlarmRecording::DeleteWriter() {
     std::lock_guard guard(lock_);
+    CloseLocked();
+}
+
+void AlarmRecording::CloseLocked() {
+    if (!writer_) {
+        return;
+    }
+    // A writer stopped by a failing write has shown its message already.
+    const bool sound = writer_->error() == 0;
+    if (!writer_->Close() && sound && notify_) {
+        // The last pictures may not be on the disk: the user hears of it
+        // as of a failing write.
+        notify_(MessageForWriteError(writer_->error()));
+    }
     writer_.reset();
 }
 
@@ -86,7 +100,9 @@ void AlarmRecording::OnPicture(ConstBytes picture) {
                 break;
             }
             case kAlarmStopAsked:
-                manual_.Stop();
+                if (const std::uint32_t message = manual_.Stop(); message != 0 && notify_) {
+                    notify_(message);
+                }
                 k.f_ManualRecording = 0;
                 DeleteWriter();
                 SetRecordButton(false);
@@ -112,7 +128,7 @@ void AlarmRecording::OnPicture(ConstBytes picture) {
             }
             postAlarmCount_ = postAlarmCount_ > 0 ? postAlarmCount_ - 1 : 0;
             if (postAlarmCount_ == 0) {
-                writer_.reset();
+                CloseLocked();
                 closed = true;
             }
         }
@@ -146,7 +162,7 @@ void AlarmRecording::Start(std::size_t current, ConstBytes picture) {
     std::uint8_t expected = k.b_AlarmRecordState;
     {
         std::lock_guard guard(lock_);
-        writer_.reset();
+        CloseLocked();
         if (!OpenLocked(startMs)) {
             return;
         }
@@ -198,7 +214,7 @@ bool AlarmRecording::OpenLocked(std::uint32_t startMs) {
 
 void AlarmRecording::WriteLocked(std::size_t slot, ConstBytes picture) {
     if (writer_->frameCount() >= kFramesPerRecordFile) {
-        writer_.reset();
+        CloseLocked();
         if (!OpenLocked(slots_[slot].tickMs)) {
             return;
         }
@@ -206,7 +222,7 @@ void AlarmRecording::WriteLocked(std::size_t slot, ConstBytes picture) {
     const Slot& s = slots_[slot];
     if (!writer_->WriteFrame(picture, s.resolution, s.quality, s.channel, s.tickMs, s.time)) {
         const int error = writer_->error();
-        writer_.reset();
+        CloseLocked();
         Fail(MessageForWriteError(error));
     }
 }

@@ -66,6 +66,8 @@ class AlarmRecording {
     void Start(std::size_t current, ConstBytes picture);
     void WriteLocked(std::size_t slot, ConstBytes picture);
     bool OpenLocked(std::uint32_t startMs);
+    // Closes the alarm file; a close that fails is shown (4018, 4068).
+    void CloseLocked();
     void Fail(std::uint32_t message);
     void SetButtonIdleUnlessManual();
     ConstBytes SlotBytes(std::size_t slot) const;

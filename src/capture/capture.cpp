@@ -63,9 +63,12 @@ void Capture::OnRecordButton() {
         return;
     }
     if (k.f_ManualRecording) {
-        manual_.Stop();
+        const std::uint32_t message = manual_.Stop();
         k.f_ManualRecording = 0;
         SetRecordButton(false);
+        if (message != 0) {
+            ShowMessage(message);
+        }
         return;
     }
     switch (manual_.Start()) {
@@ -163,7 +166,9 @@ void Capture::OnLeftClick() {
 void Capture::OnDisconnect() {
     AppKernelObject& k = Kernel();
     if (k.f_ManualRecording) {
-        manual_.Suspend();
+        if (const std::uint32_t message = manual_.Suspend(); message != 0) {
+            Notify(message);
+        }
         SetRecordButton(false);
         k.f_ResumeRecording = 1;
     }
@@ -261,7 +266,9 @@ void Capture::Notify(std::uint32_t message) {
 }
 
 void Capture::DeleteManualWriter() {
-    manual_.Suspend();
+    if (const std::uint32_t message = manual_.Suspend(); message != 0) {
+        Notify(message);
+    }
 }
 
 bool Capture::OpenNewManualWriter() {

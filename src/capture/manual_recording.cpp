@@ -7,6 +7,7 @@
 #include "capture/record_names.h"
 #include "core/app_kernel_object.h"
 #include "core/globals.h"
+#include "platform/trace.h"
 #include "resources/string_ids.h"
 
 namespace travik::capture {
@@ -20,7 +21,7 @@ std::string RecordFolder() {
 
 ManualRecording::StartResult ManualRecording::Start() {
     std::lock_guard guard(lock_);
-    writer_.reset();
+    CloseLocked();
     state_ = State::kIdle;
     const std::string folder = RecordFolder();
     if (CheckRecordingSpace(space_, folder) == SpaceCheck::kTooLittle) {
@@ -32,23 +33,53 @@ ManualRecording::StartResult ManualRecording::Start() {
 
 bool ManualRecording::OpenNew() {
     std::lock_guard guard(lock_);
-    writer_.reset();
+    CloseLocked();
     state_ = State::kIdle;
     return OpenLocked(ManualRecordName(RecordFolder(), LocalTimeNow()));
 }
 
-bool ManualRecording::OpenLocked(const std::string& name) {
+bool ManualRecording::OpenLocked(const std::string& name, const RecordResumePoint* resume) {
     if (RecordFolder().empty()) {
         return false;  // no folder: the name would land in the root folder
     }
-    auto writer = std::make_unique<RecordFileWriter>(name, g_Globals.serverAddress.Get());
-    if (!writer->OpenAppend()) {
-        return false;
+    for (unsigned n = 0; n < kNameCandidates; ++n) {
+        const std::string candidate = NumberedName(name, n);
+        auto writer = std::make_unique<RecordFileWriter>(candidate, g_Globals.serverAddress.Get());
+        if (writer->OpenAppend(n == 0 ? resume : nullptr)) {
+            if (writer->damagedBytesFound() > 0) {
+                // Left in place: the pictures around it stay readable.
+                TRACE("ManualRecording : %s continues after %llu damaged bytes\n",
+                      candidate.c_str(),
+                      static_cast<unsigned long long>(writer->damagedBytesFound()));
+            }
+            writer_ = std::move(writer);
+            fileName_ = candidate;
+            state_ = State::kRecording;
+            resume_.reset();
+            return true;
+        }
+        // Held by another writer (another instance on the same folder):
+        // both recordings must stay whole, so this one takes another name.
+        if (writer->error() != EWOULDBLOCK) {
+            return false;
+        }
     }
-    writer_ = std::move(writer);
-    fileName_ = name;
-    state_ = State::kRecording;
-    return true;
+    return false;
+}
+
+std::uint32_t ManualRecording::CloseLocked() {
+    if (!writer_) {
+        return 0;
+    }
+    const bool closed = writer_->Close();
+    const int error = writer_->error();
+    if (closed) {
+        resume_ = writer_->resumePoint();
+    } else {
+        resume_.reset();
+    }
+    writer_.reset();
+    return closed ? 0 : MessageForWriteError(error);
 }
 
 std::string ManualRecording::NextNameLocked() const {
@@ -66,18 +97,20 @@ std::string ManualRecording::NextNameLocked() const {
     return name;
 }
 
-void ManualRecording::Stop() {
+std::uint32_t ManualRecording::Stop() {
     std::lock_guard guard(lock_);
-    writer_.reset();
+    const std::uint32_t message = CloseLocked();
     state_ = State::kIdle;
+    return message;
 }
 
-void ManualRecording::Suspend() {
+std::uint32_t ManualRecording::Suspend() {
     std::lock_guard guard(lock_);
-    writer_.reset();
+    const std::uint32_t message = CloseLocked();
     if (state_ == State::kRecording) {
         state_ = State::kSuspended;
     }
+    return message;
 }
 
 bool ManualRecording::HasWriter() const {
@@ -99,14 +132,16 @@ ManualRecording::AppendResult ManualRecording::Append(ConstBytes picture, std::u
     }
     // A stream that broke keeps the recording across the re-login: the same
     // file goes on (its writer went with the pipeline reset).
-    if (state_ == State::kSuspended && !OpenLocked(fileName_)) {
+    if (state_ == State::kSuspended && !OpenLocked(fileName_, resume_ ? &*resume_ : nullptr)) {
         return StopLocked(msg::kCreateRecordFileFailed, AppendResult::kStopped, stopMessage);
     }
     if (CheckRecordingSpace(space_, RecordFolder()) == SpaceCheck::kTooLittle) {
         return StopLocked(msg::kDiskSpaceLow, AppendResult::kStopped, stopMessage);
     }
     if (writer_->frameCount() >= kFramesPerRecordFile) {
-        writer_.reset();
+        if (const std::uint32_t message = CloseLocked(); message != 0) {
+            return StopLocked(message, AppendResult::kStopped, stopMessage);
+        }
         if (!OpenLocked(NextNameLocked())) {
             return StopLocked(msg::kCreateRecordFileFailed, AppendResult::kStoppedSkipFrame,
                               stopMessage);
@@ -122,9 +157,9 @@ ManualRecording::AppendResult ManualRecording::Append(ConstBytes picture, std::u
 ManualRecording::AppendResult ManualRecording::StopLocked(std::uint32_t message,
                                                           AppendResult result,
                                                           std::uint32_t& stopMessage) {
-    writer_.reset();
+    const std::uint32_t closeMessage = CloseLocked();
     state_ = State::kIdle;
-    stopMessage = message;
+    stopMessage = message != 0 ? message : closeMessage;
     return result;
 }
 

@@ -24,44 +24,168 @@ class Scanner {
         const std::uint64_t size = index_.fileSize;
         std::uint64_t at = kRecordHeaderSize;
         while (at < size && !stop_.stop_requested()) {
-            if (size - at < kFrameRecordSize) {
-                index_.cutTailBytes = size - at;  // a record begun and not finished
-                return;
-            }
-            const auto leadBytes = reader_.Get(at, kFrameRecordSize);
-            if (!leadBytes) {
-                index_.damaged.push_back({at, size - at});
-                return;
-            }
-            const auto record = DecodeFrameRecord(*leadBytes);
-            if (record && record->length <= kMaxRecordedPicture) {
-                const std::uint64_t end = at + 2 * kFrameRecordSize + record->length;
-                // The writer stopped inside this frame, unless a damaged
-                // length points past the end while intact frames follow.
-                if (end > size && !FindFrame(at + 1)) {
-                    index_.cutTailBytes = size - at;
+            if (size - at >= kFrameRecordSize) {
+                const auto leadBytes = reader_.Get(at, kFrameRecordSize);
+                if (!leadBytes) {
+                    index_.damaged.push_back({at, size - at});
                     return;
                 }
-                if (end <= size) {
+                const auto record = DecodeFrameRecord(*leadBytes);
+                if (record && record->length <= kMaxRecordedPicture &&
+                    at + 2 * kFrameRecordSize + record->length <= size) {
                     if (const auto frame = IntactFrame(at, *record)) {
                         index_.frames.push_back({at, *record});
                         if (visit_) {
                             visit_(index_.frames.size() - 1, index_.frames.back(),
                                    frame->subspan(kFrameRecordSize, record->length));
                         }
-                        at = end;
+                        at += 2 * kFrameRecordSize + record->length;
                         continue;
                     }
                 }
             }
-            const std::optional<std::uint64_t> next = FindFrame(at + 1);
-            const std::uint64_t resume = next.value_or(size);
-            index_.damaged.push_back({at, resume - at});
-            at = resume;
+            at = Repair(at);
         }
     }
 
   private:
+    // The stretch from `at` up to the next intact frame (or the end) holds no
+    // frame whose two records agree. Pictures in it whose one record is
+    // spoilt are rebuilt from the other copy: walking backwards from the
+    // intact frame by the trailing records, forwards by the leading ones.
+    // What is left is damage, or at the end of the file the unfinished
+    // picture of a writer that stopped. Returns where the walk goes on.
+    std::uint64_t Repair(std::uint64_t at) {
+        const std::uint64_t size = index_.fileSize;
+        const std::uint64_t limit = FindFrame(at + 1).value_or(size);
+        if (stop_.stop_requested()) {
+            return size;  // the search was cut short: no walk back from a false end
+        }
+
+        std::vector<IndexedFrame> backwards;
+        std::uint64_t end = limit;
+        while (end - at >= 2 * kFrameRecordSize) {
+            const auto trail = reader_.Get(end - kFrameRecordSize, kFrameRecordSize);
+            const auto record = trail ? DecodeFrameRecord(*trail) : std::nullopt;
+            if (!record || record->length > kMaxRecordedPicture ||
+                record->length > end - at - 2 * kFrameRecordSize) {
+                break;
+            }
+            const std::uint64_t start = end - 2 * kFrameRecordSize - record->length;
+            if (!PictureAt(start, *record)) {
+                break;
+            }
+            backwards.push_back({start, *record});
+            end = start;
+        }
+
+        std::uint64_t pos = at;
+        while (end - pos >= 2 * kFrameRecordSize) {
+            const auto lead = reader_.Get(pos, kFrameRecordSize);
+            const auto record = lead ? DecodeFrameRecord(*lead) : std::nullopt;
+            if (!record || record->length > kMaxRecordedPicture ||
+                record->length > end - pos - 2 * kFrameRecordSize || !PictureAt(pos, *record)) {
+                break;
+            }
+            const auto trail =
+                reader_.Get(pos + kFrameRecordSize + record->length, kFrameRecordSize);
+            const auto trailRecord = trail ? DecodeFrameRecord(*trail) : std::nullopt;
+            const std::uint32_t length = record->length;
+            if (trailRecord && trailRecord->length == length) {
+                TakeBetterCopy(pos, record, *trailRecord);
+            } else {
+                Rebuilt({pos, *record}, pos + kFrameRecordSize + length);
+            }
+            pos += 2 * kFrameRecordSize + length;
+        }
+
+        if (pos < end) {
+            if (limit == size && backwards.empty() && Unfinished(pos)) {
+                index_.cutTailBytes = size - pos;
+            } else {
+                index_.damaged.push_back({pos, end - pos});
+            }
+        }
+        for (std::size_t k = backwards.size(); k-- > 0;) {
+            const IndexedFrame& frame = backwards[k];
+            const auto lead = reader_.Get(frame.offset, kFrameRecordSize);
+            const auto leadRecord = lead ? DecodeFrameRecord(*lead) : std::nullopt;
+            TakeBetterCopy(frame.offset, leadRecord, frame.record);
+        }
+        return limit;
+    }
+
+    // Takes the frame at `offset` whose trailing record is readable (and
+    // its picture whole); `lead` is its leading record when that is readable
+    // too. Of two readable copies that differ, the one that fits its place
+    // better is taken, the trailing one on a tie. Only what lies before the
+    // frame decides, so that a frame is read the same whichever way the
+    // walk reached it.
+    void TakeBetterCopy(std::uint64_t offset, const std::optional<FrameRecord>& lead,
+                        const FrameRecord& trail) {
+        if (lead && lead->length == trail.length && Fits(*lead) > Fits(trail)) {
+            Rebuilt({offset, *lead}, offset + kFrameRecordSize + lead->length);
+        } else {
+            Rebuilt({offset, trail}, offset);
+        }
+    }
+
+    // How well a frame record fits the next place in the index: its frame
+    // number, and its tick count not before the previous frame's (modulo
+    // 2^32).
+    int Fits(const FrameRecord& r) const {
+        int score = r.index == index_.frames.size() ? 1 : 0;
+        if (!index_.frames.empty() &&
+            static_cast<std::int32_t>(r.tickMs - index_.frames.back().record.tickMs) >= 0) {
+            ++score;
+        }
+        return score;
+    }
+
+    // Whether the bytes at `pos` begin a picture the writer did not finish:
+    // too short for a record, or a readable record whose picture runs past
+    // the end of the file.
+    bool Unfinished(std::uint64_t pos) {
+        const std::uint64_t size = index_.fileSize;
+        if (size - pos < kFrameRecordSize) {
+            return true;
+        }
+        const auto lead = reader_.Get(pos, kFrameRecordSize);
+        const auto record = lead ? DecodeFrameRecord(*lead) : std::nullopt;
+        return record && record->length <= kMaxRecordedPicture &&
+               pos + 2 * kFrameRecordSize + record->length > size;
+    }
+
+    // Whether the frame at `start` described by `record` holds a JPEG
+    // picture: its start-of-image marker first, its end-of-image marker last
+    // (zero padding allowed), so that a stray record length is not believed.
+    bool PictureAt(std::uint64_t start, const FrameRecord& record) {
+        if (record.length < 4) {
+            return false;
+        }
+        const auto picture = reader_.Get(start + kFrameRecordSize, record.length);
+        if (!picture || (*picture)[0] != 0xFF || (*picture)[1] != 0xD8) {
+            return false;
+        }
+        std::size_t last = picture->size();
+        while (last > 4 && (*picture)[last - 1] == 0x00) {
+            --last;
+        }
+        return (*picture)[last - 2] == 0xFF && (*picture)[last - 1] == 0xD9;
+    }
+
+    // Takes a frame rebuilt from one of its records; `spoilt` is where the
+    // other one lies.
+    void Rebuilt(const IndexedFrame& frame, std::uint64_t spoilt) {
+        index_.frames.push_back(frame);
+        index_.repaired.push_back({spoilt, kFrameRecordSize});
+        if (visit_) {
+            if (const auto bytes = reader_.Get(frame.PictureOffset(), frame.record.length)) {
+                visit_(index_.frames.size() - 1, index_.frames.back(), *bytes);
+            }
+        }
+    }
+
     // The whole frame at `at` when its trailing record mirrors the leading one.
     std::optional<ConstBytes> IntactFrame(std::uint64_t at, const FrameRecord& record) {
         const auto frame = reader_.Get(at, 2 * kFrameRecordSize + record.length);
@@ -135,6 +259,10 @@ std::uint64_t RecordIndex::DamagedBytes() const {
         total += range.length;
     }
     return total;
+}
+
+std::uint64_t RecordIndex::KeptEnd() const {
+    return fileSize - cutTailBytes;
 }
 
 bool RecordIndex::HeaderAgrees() const {

@@ -1,8 +1,10 @@
 // Reading a record file: its header and the place of every complete picture,
 // found by walking the mirrored frame records. A file that was not closed
 // normally (stale header, an unfinished picture at the end) yields every
-// complete picture; damage in the middle is stepped over to the next intact
-// frame. Used by the player, vsrtool and the writer's append.
+// complete picture. A picture whose one record is spoilt is rebuilt from the
+// other copy (walking backwards from the next intact frame by the trailing
+// records); what still cannot be read is listed as damage and stepped over.
+// Used by the player, vsrtool, export and the writer's append.
 #pragma once
 
 #include <cstdint>
@@ -35,16 +37,23 @@ struct RecordIndex {
     // Bytes at the end that begin a picture the writer did not finish.
     std::uint64_t cutTailBytes = 0;
     // Unreadable stretches, in file order (one at the end when no intact
-    // frame follows the damage).
+    // frame follows the damage). Pictures in them are lost.
     std::vector<ByteRange> damaged;
+    // Spoilt frame records whose picture was rebuilt from the other copy.
+    std::vector<ByteRange> repaired;
 
     // End of the last complete frame (the header's end when there is none).
     std::uint64_t GoodEnd() const;
+    // Where the file ends without its unfinished tail: the end a recovery
+    // cuts back to and an append continues from. Damage at the end stays.
+    std::uint64_t KeptEnd() const;
     std::uint64_t DamagedBytes() const;
     // The header's frame count and last time match the frames found.
     bool HeaderAgrees() const;
-    // Nothing cut, nothing damaged, header current.
-    bool Sound() const { return cutTailBytes == 0 && damaged.empty() && HeaderAgrees(); }
+    // Nothing cut, nothing damaged or rebuilt, header current.
+    bool Sound() const {
+        return cutTailBytes == 0 && damaged.empty() && repaired.empty() && HeaderAgrees();
+    }
 };
 
 enum class IndexError {

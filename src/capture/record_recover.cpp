@@ -1,6 +1,7 @@
 #include "capture/record_recover.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,6 +17,12 @@ RecoverResult RecoverRecordFile(const std::string& path, bool dryRun) {
         result.scan.sysError = errno;
         return result;
     }
+    // The lock every writer holds: a file being recorded is not touched.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        result.busy = errno == EWOULDBLOCK || errno == EINTR;
+        result.writeError = result.busy ? EWOULDBLOCK : errno;
+        return result;
+    }
     result.scan = IndexRecordFd(fd.get());
     if (!result.scan.ok()) {
         return result;
@@ -26,18 +33,20 @@ RecoverResult RecoverRecordFile(const std::string& path, bool dryRun) {
     if (!index.frames.empty()) {
         result.header.lastSeconds = index.frames.back().record.tickMs / 1000;
     }
-    result.cutBytes = index.fileSize - index.GoodEnd();
+    // Only an unfinished picture at the end goes; damage stays, since
+    // pictures after it (or rebuilt inside it) are still read.
+    result.cutBytes = index.cutTailBytes;
     result.changed = result.cutBytes > 0 || !index.HeaderAgrees();
     if (dryRun || !result.changed) {
         return result;
     }
-    if (result.cutBytes > 0 && ::ftruncate(fd.get(), static_cast<off_t>(index.GoodEnd())) != 0) {
+    if (result.cutBytes > 0 && ::ftruncate(fd.get(), static_cast<off_t>(index.KeptEnd())) != 0) {
         result.writeError = errno;
         return result;
     }
     std::array<std::uint8_t, kRecordHeaderSize> bytes{};
     EncodeRecordHeader(result.header, bytes);
-    if (!WriteAt(fd.get(), 0, bytes) || ::fsync(fd.get()) != 0) {
+    if (!WriteAt(fd.get(), 0, bytes) || ::fdatasync(fd.get()) != 0) {
         result.writeError = errno != 0 ? errno : EIO;
     } else if (int error = fd.Close(); error != 0) {
         result.writeError = error;

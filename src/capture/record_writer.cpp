@@ -1,10 +1,13 @@
 #include "capture/record_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 #include "capture/record_index.h"
@@ -15,12 +18,33 @@ namespace {
 
 FrameWrittenObserver g_frameWritten = nullptr;
 void* g_frameWrittenContext = nullptr;
+std::atomic<RecordFlushFunction> g_flush{nullptr};
+
+int Flush(int fd) {
+    const RecordFlushFunction flush = g_flush.load();
+    return flush != nullptr ? flush(fd) : ::fdatasync(fd);
+}
+
+// Makes a new file's name durable: without it a power cut can lose the
+// whole file although its data reached the disk.
+void SyncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) {
+        ::fsync(dir.get());  // best effort: some file systems refuse it for folders
+    }
+}
 
 }  // namespace
 
 void SetFrameWrittenObserver(FrameWrittenObserver observer, void* context) {
     g_frameWrittenContext = context;
     g_frameWritten = observer;
+}
+
+void SetRecordFlushFunction(RecordFlushFunction flush) {
+    g_flush = flush;
 }
 
 RecordFileWriter::RecordFileWriter(std::string path, std::string serverAddress)
@@ -30,42 +54,72 @@ RecordFileWriter::~RecordFileWriter() {
     Close();
 }
 
+bool RecordFileWriter::OpenLocked(int flags) {
+    fd_ = FileDescriptor(::open(path_.c_str(), flags | O_CLOEXEC, 0600));
+    if (!fd_.valid()) {
+        error_ = errno;
+        return false;
+    }
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+        error_ = errno == EINTR ? EWOULDBLOCK : errno;
+        fd_.Close();
+        return false;
+    }
+    return true;
+}
+
 bool RecordFileWriter::OpenNew(std::uint32_t startMs, Create mode) {
     Close();
     error_ = 0;
-    const int flags =
-        O_RDWR | O_CREAT | O_CLOEXEC | (mode == Create::kExclusive ? O_EXCL : O_TRUNC);
-    fd_ = FileDescriptor(::open(path_.c_str(), flags, 0644));
-    if (!fd_.valid()) {
-        error_ = errno;
+    damagedFound_ = 0;
+    // Emptied only once the lock is held: another writer's file stays whole.
+    if (!OpenLocked(O_RDWR | O_CREAT | (mode == Create::kExclusive ? O_EXCL : 0))) {
         return false;
     }
     header_ = RecordHeader{};
     header_.startSeconds = header_.lastSeconds = startMs / 1000;
     std::array<std::uint8_t, kRecordHeaderSize> bytes{};
     EncodeRecordHeader(header_, bytes);
-    if (!WriteAt(fd_.get(), 0, bytes)) {
-        error_ = errno;
+    if ((mode == Create::kReplace && ::ftruncate(fd_.get(), 0) != 0) ||
+        !WriteAt(fd_.get(), 0, bytes)) {
+        error_ = errno != 0 ? errno : EIO;
         fd_.Close();
         return false;
     }
+    SyncFolderOf(path_);
     frames_ = 0;
     end_ = kRecordHeaderSize;
+    writtenBack_ = 0;
+    writeBackTick_ = platform::GetTickCount();
     // The address reaches the file with the first rewrite of the header.
     header_.serverAddress = PackServerAddress(serverAddress_);
     return true;
 }
 
-bool RecordFileWriter::OpenAppend() {
+bool RecordFileWriter::OpenAppend(const RecordResumePoint* resume) {
     Close();
     error_ = 0;
-    fd_ = FileDescriptor(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
-    if (!fd_.valid()) {
-        if (errno != ENOENT) {
-            error_ = errno;
+    damagedFound_ = 0;
+    if (!OpenLocked(O_RDWR)) {
+        if (error_ != ENOENT) {
             return false;
         }
         return OpenNew(platform::GetTickCount(), Create::kExclusive);
+    }
+    writtenBack_ = 0;
+    writeBackTick_ = platform::GetTickCount();
+    if (resume != nullptr && resume->end >= kRecordHeaderSize &&
+        FileSize(fd_.get()) == static_cast<std::int64_t>(resume->end)) {
+        // Unchanged since this file's last writer closed it: its header on
+        // disk is the one that writer left.
+        std::array<std::uint8_t, kRecordHeaderSize> expected{}, found{};
+        EncodeRecordHeader(resume->header, expected);
+        if (ReadAt(fd_.get(), 0, found) && found == expected) {
+            header_ = resume->header;
+            frames_ = resume->frames;
+            end_ = resume->end;
+            return true;
+        }
     }
     const IndexResult scan = IndexRecordFd(fd_.get());
     if (!scan.ok()) {
@@ -75,9 +129,11 @@ bool RecordFileWriter::OpenAppend() {
     }
     header_ = scan.index.header;
     frames_ = static_cast<std::uint32_t>(scan.index.frames.size());
-    end_ = scan.index.GoodEnd();
-    // New pictures follow the last complete one: an unfinished picture of a
-    // writer that was killed would otherwise hide every picture after it.
+    damagedFound_ = scan.index.DamagedBytes();
+    // New pictures follow the file's end with only an unfinished picture of
+    // a writer that was killed cut off (it would hide every picture after
+    // it); damaged stretches stay for a recovery by hand.
+    end_ = scan.index.KeptEnd();
     if (end_ != scan.index.fileSize && ::ftruncate(fd_.get(), static_cast<off_t>(end_)) != 0) {
         error_ = errno;
         fd_.Close();
@@ -143,6 +199,7 @@ bool RecordFileWriter::WriteFrame(ConstBytes picture, std::uint8_t resolution, s
         Fail(errno);
         return false;
     }
+    StartWriteBack();
     if (g_frameWritten != nullptr) {
         g_frameWritten(g_frameWrittenContext, path_, record.index, picture);
     }
@@ -153,6 +210,23 @@ bool RecordFileWriter::WriteFrameNow(ConstBytes picture, std::uint8_t resolution
                                      std::uint8_t quality, std::uint8_t channel) {
     return WriteFrame(picture, resolution, quality, channel, platform::GetTickCount(),
                       LocalTimeNow());
+}
+
+void RecordFileWriter::StartWriteBack() {
+    const std::uint32_t now = platform::GetTickCount();
+    if (now - writeBackTick_ < kWriteBackIntervalMs) {
+        return;
+    }
+    writeBackTick_ = now;
+    // Only started: the disk works while the pictures go on; Close waits.
+    // The header is rewritten in place and goes along.
+    ::sync_file_range(fd_.get(), 0, kRecordHeaderSize, SYNC_FILE_RANGE_WRITE);
+    const std::uint64_t from = std::max<std::uint64_t>(writtenBack_, kRecordHeaderSize);
+    if (end_ > from) {
+        ::sync_file_range(fd_.get(), static_cast<off_t>(from), static_cast<off_t>(end_ - from),
+                          SYNC_FILE_RANGE_WRITE);
+    }
+    writtenBack_ = end_;
 }
 
 bool RecordFileWriter::RewriteHeader() {
@@ -174,10 +248,20 @@ bool RecordFileWriter::Close() {
     if (!fd_.valid()) {
         return error_ == 0;
     }
-    const bool headerOk = error_ != 0 || RewriteHeader();
+    int error = 0;
+    if (error_ == 0 && !RewriteHeader()) {
+        error = errno != 0 ? errno : EIO;
+    }
+    // Also after a failure: what was written stays as much as it can.
+    if (Flush(fd_.get()) != 0 && error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
     const int closeError = fd_.Close();
-    if (error_ == 0 && (!headerOk || closeError != 0)) {
-        error_ = closeError != 0 ? closeError : EIO;
+    if (error == 0) {
+        error = closeError;
+    }
+    if (error_ == 0 && error != 0) {
+        error_ = error;
     }
     return error_ == 0;
 }

@@ -4,6 +4,12 @@
 // stops the writer: the file is cut back to its last complete picture with a
 // header that matches it, and every later write is refused.
 //
+// The file is created private (0600) and held with an exclusive flock while
+// it is open, so that a second writer (another instance sharing the folder)
+// or a recovery never works on a file being recorded. Write-back to the disk
+// is started every few seconds without waiting for it; closing waits for it
+// (fdatasync), so that a close that succeeds means the pictures are on disk.
+//
 // One writer is used by one thread at a time (its owner locks around it).
 #pragma once
 
@@ -23,6 +29,23 @@ using FrameWrittenObserver = void (*)(void* context, const std::string& path, st
                                       ConstBytes picture);
 void SetFrameWrittenObserver(FrameWrittenObserver observer, void* context);
 
+// How a writer flushes a file to the disk when it closes: fdatasync unless a
+// test puts a failing one in its place (nullptr restores fdatasync). Returns
+// 0 or -1 with errno set.
+using RecordFlushFunction = int (*)(int fd);
+void SetRecordFlushFunction(RecordFlushFunction flush);
+
+// Started write-back: at most once per this many milliseconds of recording.
+inline constexpr std::uint32_t kWriteBackIntervalMs = 2000;
+
+// Where a closed writer left its file, so that the same file can be continued
+// without indexing it again while it has not changed meanwhile.
+struct RecordResumePoint {
+    RecordHeader header;
+    std::uint32_t frames = 0;
+    std::uint64_t end = 0;
+};
+
 class RecordFileWriter {
   public:
     // Remembers the path; nothing is opened. `serverAddress` is the dotted
@@ -37,13 +60,16 @@ class RecordFileWriter {
         kReplace,    // an existing file of that name is emptied
         kExclusive,  // an existing file of that name makes the open fail (EEXIST)
     };
-    // A new file whose start and last time are startMs / 1000.
+    // A new file whose start and last time are startMs / 1000. A file held
+    // by another writer is left as it is and the open fails (EWOULDBLOCK).
     bool OpenNew(std::uint32_t startMs, Create mode = Create::kReplace);
-    // Continues an existing record file after its last complete picture (an
-    // unfinished picture at its end is cut off); creates the file as OpenNew
-    // does, with the current tick count, when there is none. Fails for a file
-    // that is not a record file.
-    bool OpenAppend();
+    // Continues an existing record file after its end (an unfinished picture
+    // at its end is cut off; damage and pictures are never cut); creates the
+    // file as OpenNew does, with the current tick count, when there is none.
+    // Fails for a file that is not a record file, and with EWOULDBLOCK for
+    // one another writer holds. With `resume` from this file's last writer
+    // and the file's size and header unchanged since, it is not indexed again.
+    bool OpenAppend(const RecordResumePoint* resume = nullptr);
 
     bool WriteFrame(ConstBytes picture, std::uint8_t resolution, std::uint8_t quality,
                     std::uint8_t channel, std::uint32_t tickMs, const SystemTime& localTime);
@@ -51,8 +77,13 @@ class RecordFileWriter {
     bool WriteFrameNow(ConstBytes picture, std::uint8_t resolution, std::uint8_t quality,
                        std::uint8_t channel);
 
-    // Rewrites the header and closes; false when that failed. Idempotent.
+    // Rewrites the header, flushes the file to the disk and closes; false
+    // when any of that failed (error() says why). Idempotent.
     bool Close();
+    // Where this writer's file ends now (valid after Close too).
+    RecordResumePoint resumePoint() const { return {header_, frames_, end_}; }
+    // The damage the append found in the file it continues (not cut off).
+    std::uint64_t damagedBytesFound() const { return damagedFound_; }
 
     const std::string& path() const { return path_; }
     std::uint32_t frameCount() const { return frames_; }
@@ -64,6 +95,10 @@ class RecordFileWriter {
     bool RewriteHeader();
     // Cuts the file back to its last complete frame and stops the writer.
     void Fail(int error);
+    // Opens `path_` with `flags` and takes the writer's lock; false with
+    // error_ set (EWOULDBLOCK: another writer has it).
+    bool OpenLocked(int flags);
+    void StartWriteBack();
 
     std::string path_;
     std::string serverAddress_;
@@ -72,6 +107,9 @@ class RecordFileWriter {
     std::uint32_t frames_ = 0;
     std::uint64_t end_ = 0;  // end of the last complete frame
     int error_ = 0;
+    std::uint64_t damagedFound_ = 0;
+    std::uint64_t writtenBack_ = 0;  // write-back was started up to here
+    std::uint32_t writeBackTick_ = 0;
 };
 
 }  // namespace travik::capture

@@ -3,6 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
 #include "capture/file_descriptor.h"
 #include "capture/record_names.h"
 #include "video/double_lines.h"
@@ -33,13 +38,55 @@ Size SavedSize(std::uint8_t code, const video::Picture& picture) {
     }
 }
 
+// Gives the finished file `pending` the name `path`, or the next numbered
+// name when that one is taken, never replacing anything (a link left in a
+// shared folder included). 0 or errno.
+int PlaceFile(const std::string& pending, const std::string& path) {
+    for (unsigned n = 0; n < kNameCandidates; ++n) {
+        const std::string target = NumberedName(path, n);
+        if (::renameat2(AT_FDCWD, pending.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            return 0;
+        }
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+            // No such rename here (FAT): a hard link is as careful.
+            if (::link(pending.c_str(), target.c_str()) == 0) {
+                ::unlink(pending.c_str());
+                return 0;
+            }
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return EEXIST;
+}
+
+// Writes the picture under a pending name beside `path` (private, created
+// new, no link followed) and gives it its name only once it is whole: a
+// failure leaves no partial picture.
 bool WriteWholeFile(const std::string& path, ConstBytes bytes) {
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    static std::atomic<unsigned> serial{0};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string pending;
+    FileDescriptor fd;
+    // A leftover of a run that was killed may hold a pending name.
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+        pending = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+                  std::to_string(serial++) + ".part";
+        fd = FileDescriptor(
+            ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid() && errno != EEXIST) {
+            return false;
+        }
+    }
     if (!fd.valid()) {
         return false;
     }
-    if (!WriteAt(fd.get(), 0, bytes) || fd.Close() != 0) {
-        ::unlink(path.c_str());  // no half picture left behind
+    if (!WriteAt(fd.get(), 0, bytes) || fd.Close() != 0 || PlaceFile(pending, path) != 0) {
+        ::unlink(pending.c_str());
         return false;
     }
     return true;
@@ -65,7 +112,9 @@ SnapshotResult SaveSnapshot(const SnapshotInput& in, const std::string& path) {
     }
     // Unlike the half-width case the system did not report a failing encoder;
     // a snapshot that was not written says so here too.
-    return video::Picture::EncodeBgrToJpegFile(in.bitmapBuffer, size.width, size.height, path)
+    std::vector<std::uint8_t> jpeg;
+    return video::Picture::EncodeBgrToJpeg(in.bitmapBuffer, size.width, size.height, jpeg) &&
+                   WriteWholeFile(path, jpeg)
                ? SnapshotResult::kSaved
                : SnapshotResult::kCreateFailed;
 }

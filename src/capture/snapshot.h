@@ -28,7 +28,9 @@ struct SnapshotInput {
     bool simd;  // a SIMD doubler may run
 };
 
-// Saves into `path` (which must not exist yet or is replaced).
+// Saves as `path`, or the next numbered name when that is taken (nothing is
+// replaced, no link followed); the file is private (0600) and shows only
+// once it is whole.
 SnapshotResult SaveSnapshot(const SnapshotInput& in, const std::string& path);
 
 // The snapshot file for `folder` at the local time now; a number is added

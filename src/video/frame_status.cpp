@@ -133,7 +133,10 @@ class Evaluation {
         if (k_.f_AlarmSignal.load() != 0 && k_.f_AlarmRecording.load() == 0 &&
             k_.b_ModelAlarmRecordEnable.load() == 1) {
             StartAlarmRecording();
-        } else if (k_.f_AlarmRecording.load() != 0 && k_.f_RETREnable.load() == 0) {
+        } else if (k_.f_AlarmRecording.load() != 0 && k_.f_AlarmSignal.load() == 0) {
+            // Ends with the alarm, as on the other models: these recorders
+            // send R.E.T.R. off while an alarm lasts, and ending on that
+            // split one alarm into dozens of files.
             Post(kMsgAlarmOver, kAlarmOverParameter);
         }
     }

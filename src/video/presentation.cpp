@@ -101,14 +101,16 @@ void Presenter::SQShowImage() {
     if (!decoded) {
         return;
     }
-    if (k.f_SnapshotRequest && capture_.takeSnapshot && !capture_.takeSnapshot(picture_)) {
-        return;
-    }
+    // A failed snapshot costs the display of this picture, never its place
+    // in the manual recording.
+    const bool snapshotFailed =
+        k.f_SnapshotRequest && capture_.takeSnapshot && !capture_.takeSnapshot(picture_);
 
     HotPoint hotPoint{k.b_HotPointMode, k.w_HotPointX, k.w_HotPointY, k.w_HotPointMarkFrames};
     const std::uint16_t framesBefore = hotPoint.markFrames;
     PresentedPicture prepared{};
-    if (PreparePicture(picture_, k.lpb_BitmapBuffer.get(), kBitmapBufferSize, k.f_MMXAvailable != 0,
+    if (!snapshotFailed &&
+        PreparePicture(picture_, k.lpb_BitmapBuffer.get(), kBitmapBufferSize, k.f_MMXAvailable != 0,
                        hotPoint, target_(), true, prepared)) {
         if (hotPoint.markFrames != framesBefore) {
             // The window may have set a new count meanwhile; only ours is taken down.
@@ -123,6 +125,9 @@ void Presenter::SQShowImage() {
     }
     if (k.f_ManualRecording && capture_.appendManualRecording &&
         !capture_.appendManualRecording()) {
+        return;
+    }
+    if (snapshotFailed) {
         return;
     }
     UpdateStatistics();

@@ -9,6 +9,7 @@
 #include "capture/record_names.h"
 #include "platform/sync.h"
 #include "support/file_size_limit.h"
+#include "video/frame_status.h"
 
 namespace travik::capture {
 namespace {
@@ -64,9 +65,28 @@ class AlarmRecordingThreaded : public testing::CaptureTest {
     // The window's handling of "alarm over" (message 0x406, parameter 2).
     void AlarmEnds() { capture.OnWindowMessage(kMsgAlarmOver, 0, 2); }
 
+    // One picture of a stream as the frame assembler hands it on: the frame
+    // status looks at its header, the window takes what that posted, then
+    // the picture goes to the recorder.
+    void Frame(int number, std::uint8_t flags) {
+        video::FrameHeader h;
+        h.flags = flags;
+        h.channel = 1;
+        h.width = 999;
+        video::EvaluateFrameStatus(h, status_, [] { return video::LocalTimeFields{}; });
+        const auto posted = window.Posted();
+        for (; delivered_ < posted.size(); ++delivered_) {
+            capture.OnWindowMessage(posted[delivered_].id, 0, posted[delivered_].lParam);
+        }
+        Offer(number);
+    }
+
     std::string AlarmFile(const SystemTime& at, unsigned n = 0) {
         return NumberedName(AlarmRecordName(kernel().s_RecordPath.Get(), at), n);
     }
+
+    video::FrameStatusState status_;
+    std::size_t delivered_ = 0;
 };
 
 TEST_F(AlarmRecordingThreaded, TheFileBeginsWithThePreAlarmPicturesAndEndsOnePictureAfterTheAlarm) {
@@ -99,6 +119,55 @@ TEST_F(AlarmRecordingThreaded, TheFileBeginsWithThePreAlarmPicturesAndEndsOnePic
         ASSERT_TRUE(file.Open(AlarmFile(start)).ok());
         EXPECT_TRUE(file.index().Sound());
     }
+}
+
+TEST_F(AlarmRecordingThreaded, AModel2AlarmThatLastsIsOneFileWhateverRetrSays) {
+    AppKernelObject& k = kernel();
+    k.f_LastFrameRate = 25.0f;
+    k.w_UserLevel = 0;
+    k.b_SelectedChannel = 1;
+    k.b_CurrentChannel = 1;
+    k.b_ChannelDevice[0] = 3;
+    k.b_DeviceType = kDeviceTypeGeneric;
+    k.b_ModelAlarmRecordEnable = 1;
+    constexpr std::uint8_t kRetr = 0x01, kAlarm = 0x12;
+    for (int i = 1; i <= 3; ++i) {
+        Frame(i, kRetr);
+    }
+    const SystemTime start = now;
+    // 50 alarm pictures; R.E.T.R. goes off and on meanwhile, as these
+    // recorders send it.
+    for (int i = 4; i <= 53; ++i) {
+        Frame(i, kAlarm | (i % 7 < 3 ? kRetr : 0));
+    }
+    for (int i = 54; i <= 56; ++i) {
+        Frame(i, kRetr);
+    }
+    std::vector<int> expected;
+    for (int i = 2; i <= 54; ++i) {  // two before the alarm, one after it
+        expected.push_back(i);
+    }
+    EXPECT_EQ(PictureMarks(AlarmFile(start)), expected);
+    EXPECT_NE(::access(AlarmFile(start, 1).c_str(), F_OK), 0);  // no second file
+    EXPECT_EQ(k.b_AlarmRecordState.load(), 0);
+}
+
+int FailingFlush(int) {
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(AlarmRecordingThreaded, AnAlarmFileThatCanNotBeFlushedSaysSo) {
+    const SystemTime start = now;
+    SetRecordFlushFunction(FailingFlush);
+    AlarmStarts();
+    Offer(1);
+    AlarmEnds();
+    Offer(2);
+    SetRecordFlushFunction(nullptr);
+    EXPECT_EQ(kernel().b_AlarmRecordState.load(), 0);
+    EXPECT_EQ(Notices(), std::vector<std::uint32_t>{4018});
+    EXPECT_EQ(PictureMarks(AlarmFile(start)), (std::vector<int>{1, 2}));
 }
 
 TEST_F(AlarmRecordingThreaded, AnAlarmAtTheFirstPictureHasNoPicturesBefore) {

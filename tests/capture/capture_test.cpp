@@ -11,6 +11,7 @@
 #include "capture/player_launch.h"
 #include "capture/record_names.h"
 #include "video/picture.h"
+#include "video/presentation.h"
 #include "video/test_jpeg.h"
 
 namespace travik::capture {
@@ -180,6 +181,129 @@ TEST_F(CaptureOperations, ASnapshotThatCanNotBeWrittenSaysSoAndIsNotDrawn) {
     capture.OnSnapshotButton();
     EXPECT_EQ(kernel().f_SnapshotRequest.load(), 0u);
     EXPECT_EQ(messages.Shown(), std::vector<std::uint32_t>{4085});
+}
+
+int g_flushError = 0;
+int FailingFlush(int) {
+    errno = g_flushError;
+    return -1;
+}
+
+TEST_F(CaptureOperations, AFlushThatFailsOnCloseIsShownAsAFailingWrite) {
+    struct Case {
+        int error;
+        std::uint32_t message;
+    } cases[] = {{EIO, 4018}, {ENOSPC, 4068}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        g_flushError = c.error;
+        SetRecordFlushFunction(FailingFlush);
+        capture.OnRecordButton();
+        ASSERT_TRUE(capture.ManualRecording());
+        EXPECT_TRUE(Present(1));
+        capture.OnRecordButton();
+        SetRecordFlushFunction(nullptr);
+        EXPECT_FALSE(capture.ManualRecording());
+        ASSERT_FALSE(messages.Shown().empty());
+        EXPECT_EQ(messages.Shown().back(), c.message);
+    }
+    EXPECT_EQ(messages.Shown().size(), 2u);
+    // A disconnect closes the file too: its failure is posted to the window.
+    g_flushError = EIO;
+    capture.OnRecordButton();
+    EXPECT_TRUE(Present(2));
+    SetRecordFlushFunction(FailingFlush);
+    capture.OnDisconnect();
+    SetRecordFlushFunction(nullptr);
+    EXPECT_EQ(Notices(), std::vector<std::uint32_t>{4018});
+    EXPECT_EQ(PictureMarks(ManualFile(now)), (std::vector<int>{1, 1, 2}));
+}
+
+TEST_F(CaptureOperations, TwoRecordingsOfTheSameSecondWriteTwoFilesAndLoseNoPicture) {
+    // Two instances sharing one record folder, both started in one second.
+    ManualRecording a(Options().diskSpace), b(Options().diskSpace);
+    ASSERT_EQ(a.Start(), ManualRecording::StartResult::kStarted);
+    ASSERT_EQ(b.Start(), ManualRecording::StartResult::kStarted);
+    EXPECT_EQ(a.FileName(), ManualFile(now));
+    EXPECT_EQ(b.FileName(), NumberedName(ManualFile(now), 1));
+    std::uint32_t message = 0;
+    for (int i = 1; i <= 6; ++i) {
+        const auto jpeg = Mark(i);
+        EXPECT_EQ((i % 2 ? a : b).Append(jpeg, 2, 1, 1, message),
+                  ManualRecording::AppendResult::kWritten);
+    }
+    EXPECT_EQ(a.Stop(), 0u);
+    EXPECT_EQ(b.Stop(), 0u);
+    EXPECT_EQ(PictureMarks(a.FileName()), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(PictureMarks(b.FileName()), (std::vector<int>{2, 4, 6}));
+}
+
+TEST_F(CaptureOperations, ASuspendedRecordingGoesOnWithoutReadingItsFileAgain) {
+    capture.OnRecordButton();
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(Present(i));
+    }
+    capture.DeleteManualWriter();  // the re-login's pipeline reset
+    // Both records of the second picture spoilt on disk, size and header
+    // unchanged: an index would lose that picture and number the next one 2.
+    const std::string path = ManualFile(now);
+    std::string bytes = test::ReadFile(path);
+    constexpr std::size_t kFrame = 40 + 24 + 40;
+    bytes[80 + kFrame + 12] = 0;
+    bytes[80 + kFrame + 64 + 12] = 0;
+    test::WriteFile(path, bytes);
+
+    EXPECT_TRUE(Present(4));  // continues the same file
+    capture.OnRecordButton();
+    RecordFile file;
+    ASSERT_TRUE(file.Open(path).ok());
+    ASSERT_EQ(file.index().frames.size(), 3u);
+    EXPECT_EQ(file.index().frames.back().record.index, 3u);
+    EXPECT_EQ(file.index().header.frameCount, 4u);
+    EXPECT_EQ(PictureMarks(path), (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(CaptureOperations, AFailedSnapshotLeavesThePictureInTheManualRecording) {
+    kernel().s_SnapshotPath = dir.path() + "gone";
+    capture.OnRecordButton();
+    ASSERT_TRUE(capture.ManualRecording());
+    video::Presenter presenter(capture.PresentationHooks());
+    for (int i = 0; i < 3; ++i) {
+        Show(video::testing::MakeFlatJpeg(352, 288, static_cast<std::uint8_t>(40 * i), 2, 3));
+        kernel().f_SnapshotRequest = i == 1;
+        presenter.SQShowImage();
+    }
+    capture.OnRecordButton();
+    EXPECT_EQ(Notices(), std::vector<std::uint32_t>{4019});
+    RecordFile file;
+    ASSERT_TRUE(file.Open(ManualFile(now)).ok());
+    EXPECT_EQ(file.index().frames.size(), 3u);
+    EXPECT_EQ(window.presentedCount(), 2);  // the failed snapshot's picture is not drawn
+}
+
+TEST_F(CaptureOperations, SnapshotsArePrivateNewFilesThatFollowNoLink) {
+    const std::string folder = dir.path() + "snap/";
+    const std::string outside = dir.File("outside.jpg");
+    // A link left in a shared folder under the name the next snapshot takes.
+    ASSERT_EQ(::symlink(outside.c_str(), (folder + "261213T040506.jpg").c_str()), 0);
+    for (auto [w, h] : {std::pair{352, 288}, std::pair{704, 288}}) {
+        const auto jpeg = video::testing::MakeFlatJpeg(w, h, 10, 20, 30);
+        Show(jpeg);
+        kernel().b_ResolutionCode = w == 352 ? 5 : 6;
+        video::Picture decoded;
+        ASSERT_TRUE(decoded.Decode(jpeg));
+        kernel().f_SnapshotRequest = 1;
+        EXPECT_TRUE(capture.PresentationHooks().takeSnapshot(decoded));
+    }
+    EXPECT_NE(::access(outside.c_str(), F_OK), 0);  // nothing written through the link
+    for (unsigned n : {1u, 2u}) {
+        struct stat info {};
+        const std::string path = NumberedName(folder + "261213T040506.jpg", n);
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(Notices(), std::vector<std::uint32_t>{});
 }
 
 TEST_F(CaptureOperations, PlayLastRecordStartsThePlayerOnTheNewestFile) {

@@ -164,6 +164,7 @@ ByteVector ThreeFrameFile(std::uint32_t headerCount) {
 
 TEST(RecordIndex, FindsEveryCompletePictureOfDamagedFiles) {
     constexpr std::size_t kFrame = 92;  // 40 + 12 + 40
+    constexpr std::size_t kThird = 80 + 2 * kFrame;
     struct Case {
         const char* name;
         std::function<void(ByteVector&)> damage;
@@ -171,18 +172,86 @@ TEST(RecordIndex, FindsEveryCompletePictureOfDamagedFiles) {
         bool headerAgrees;
         std::uint64_t cutTail;
         std::uint64_t damagedBytes;
+        std::vector<std::uint64_t> rebuilt;  // where the spoilt records lie
     } cases[] = {
-        {"sound", [](ByteVector&) {}, 3, true, 0, 0},
-        {"stale header", [](ByteVector& b) { b[0] = 1; }, 3, false, 0, 0},
-        {"cut inside a picture", [](ByteVector& b) { b.resize(80 + 2 * kFrame + 40 + 5); }, 2,
-         false, 45, 0},
-        {"cut inside a record", [](ByteVector& b) { b.resize(80 + kFrame + 17); }, 1, false, 17, 0},
+        {"sound", [](ByteVector&) {}, 3, true, 0, 0, {}},
+        {"stale header", [](ByteVector& b) { b[0] = 1; }, 3, false, 0, 0, {}},
+        {"cut inside a picture",
+         [](ByteVector& b) { b.resize(80 + 2 * kFrame + 40 + 5); },
+         2,
+         false,
+         45,
+         0,
+         {}},
+        {"cut inside a record",
+         [](ByteVector& b) { b.resize(80 + kFrame + 17); },
+         1,
+         false,
+         17,
+         0,
+         {}},
         {"trailing record of the middle frame spoilt",
-         [](ByteVector& b) { b[80 + kFrame + 52 + 3] ^= 0xFF; }, 2, false, 0, kFrame},
+         [](ByteVector& b) { b[80 + kFrame + 52 + 3] ^= 0xFF; },
+         3,
+         true,
+         0,
+         0,
+         {80 + kFrame + 52}},
         {"length of the middle frame points past the end",
-         [](ByteVector& b) { b[80 + kFrame + 10] = 0x10; }, 2, false, 0, kFrame},
-        {"garbage after the last frame", [](ByteVector& b) { b.insert(b.end(), 100, 0xAB); }, 3,
-         true, 0, 100},
+         [](ByteVector& b) { b[80 + kFrame + 10] = 0x10; },
+         3,
+         true,
+         0,
+         0,
+         {80 + kFrame}},
+        {"marker of the middle frame's leading record spoilt",
+         [](ByteVector& b) { b[80 + kFrame + 12] = 0; },
+         3,
+         true,
+         0,
+         0,
+         {80 + kFrame}},
+        {"one bit of the last frame's tick count flipped",
+         [](ByteVector& b) { b[kThird + 4] ^= 1; },
+         3,
+         true,
+         0,
+         0,
+         {kThird}},
+        {"length of the last frame points past the end",
+         [](ByteVector& b) { b[kThird + 9] = 0x40; },
+         3,
+         true,
+         0,
+         0,
+         {kThird}},
+        {"both records of the middle frame spoilt",
+         [](ByteVector& b) {
+             b[80 + kFrame + 12] = 0;
+             b[80 + kFrame + 52 + 12] = 0;
+         },
+         2,
+         false,
+         0,
+         kFrame,
+         {}},
+        {"picture of a spoilt frame without its end marker",
+         [](ByteVector& b) {
+             b[80 + kFrame + 12] = 0;
+             b[80 + kFrame + 40 + 11] = 0;  // the picture's last byte, 0xD9
+         },
+         2,
+         false,
+         0,
+         kFrame,
+         {}},
+        {"garbage after the last frame",
+         [](ByteVector& b) { b.insert(b.end(), 100, 0xAB); },
+         3,
+         true,
+         0,
+         100,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,10 +267,23 @@ TEST(RecordIndex, FindsEveryCompletePictureOfDamagedFiles) {
         EXPECT_EQ(index.HeaderAgrees(), c.headerAgrees);
         EXPECT_EQ(index.cutTailBytes, c.cutTail);
         EXPECT_EQ(index.DamagedBytes(), c.damagedBytes);
+        std::vector<std::uint64_t> rebuilt;
+        for (const ByteRange& r : index.repaired) {
+            EXPECT_EQ(r.length, kFrameRecordSize);
+            rebuilt.push_back(r.offset);
+        }
+        EXPECT_EQ(rebuilt, c.rebuilt);
+        EXPECT_EQ(index.Sound(),
+                  c.frames == 3 && c.rebuilt.empty() && c.headerAgrees && c.damagedBytes == 0);
+        // Every picture found is the one written there, with its own tick.
         std::vector<std::uint8_t> picture;
-        ASSERT_TRUE(file.ReadPicture(index.frames.size() - 1, picture));
-        EXPECT_EQ(picture.front(), 0xFF);
-        EXPECT_EQ(picture.back(), 0xD9);
+        for (std::size_t i = 0; i < index.frames.size(); ++i) {
+            ASSERT_TRUE(file.ReadPicture(i, picture));
+            const std::uint8_t which = picture[2];
+            EXPECT_EQ(picture, FakeJpeg(8, which));
+            EXPECT_EQ(index.frames[i].record.tickMs, 1000u + 500 * which);
+            EXPECT_EQ(index.frames[i].record.index, which);
+        }
         EXPECT_FALSE(file.ReadPicture(index.frames.size(), picture));
     }
 }

@@ -187,11 +187,19 @@ TEST_F(AlarmRecordingEndToEnd, AnAlarmOfTheScheduleBecomesAVerifiedAlarmFile) {
     std::vector<std::uint8_t> picture;
     for (std::size_t i = 0; i < record.index().frames.size(); ++i) {
         ASSERT_TRUE(record.ReadPicture(i, picture));
+        const std::size_t hash = std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(picture.data()), picture.size()));
+        // The recorder writes a picture before it is shown: the last one
+        // may still be on its way to the presentation.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                std::lock_guard guard(lock);
+                return byPicture.contains(hash);
+            },
+            5))
+            << "picture " << i << " was never shown";
         std::lock_guard guard(lock);
-        const auto it = byPicture.find(std::hash<std::string_view>()(
-            std::string_view(reinterpret_cast<const char*>(picture.data()), picture.size())));
-        ASSERT_NE(it, byPicture.end()) << "picture " << i << " was never shown";
-        recorded.push_back(it->second);
+        recorded.push_back(byPicture[hash]);
     }
     ASSERT_GE(recorded.size(), 5u);
     // Two pictures before the alarm, then the alarm picture, none lost.

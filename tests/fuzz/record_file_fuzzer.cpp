@@ -4,8 +4,9 @@
 // after the header (pictures, damage, an unfinished tail) with the pictures
 // in file order inside the file; the first picture OpenFirst shows is the
 // index's; verify passes exactly the files VerifyRecordFile calls sound; and
-// recovery keeps every picture the index found while leaving a file whose
-// header agrees and whose tail is clean.
+// recovery keeps every picture the index found, and every byte but an
+// unfinished tail, while leaving a file whose header agrees and whose tail
+// is clean.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RecoverResult recovered = RecoverRecordFile(path, false);
     FUZZ_CHECK(dry.ok() && recovered.ok());
     FUZZ_CHECK(dry.changed == recovered.changed && dry.cutBytes == recovered.cutBytes);
-    FUZZ_CHECK(recovered.cutBytes == size - file.index().GoodEnd());
+    FUZZ_CHECK(recovered.cutBytes == file.index().cutTailBytes);
     RecordFile after;
     FUZZ_CHECK(after.Open(path).ok());
-    CheckIndex(after.index(), file.index().GoodEnd());
+    CheckIndex(after.index(), file.index().KeptEnd());
     FUZZ_CHECK(SameFrames(after.index(), file.index()));
     FUZZ_CHECK(after.index().HeaderAgrees() && after.index().cutTailBytes == 0);
     FUZZ_CHECK(!RecoverRecordFile(path, true).changed);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "export/export_fixture.h"
+#include "support/time_zone.h"
 #include "vsrtool.h"
 
 namespace travik::vsrtool {
@@ -23,6 +24,12 @@ using exporting::testing::WriteRecording;
 struct Result {
     int status;
     std::string out, err;
+};
+
+// Times in captions and manifests carry their UTC offset: these run in UTC.
+class VsrExport : public ::testing::Test {
+  private:
+    test::ScopedTimeZone utc_{"UTC0"};
 };
 
 Result Vsr(std::vector<std::string> args) {
@@ -58,7 +65,7 @@ std::string Captions(const std::string& file) {
         .out;
 }
 
-TEST(VsrExport, PicturesAreCopiedAsRecordedAtTheirRecordedTimes) {
+TEST_F(VsrExport, PicturesAreCopiedAsRecordedAtTheirRecordedTimes) {
     TRAVIK_NEED_FFMPEG();
     test::TempDir dir;
     const Recording rec =
@@ -66,8 +73,10 @@ TEST(VsrExport, PicturesAreCopiedAsRecordedAtTheirRecordedTimes) {
                        Steady(12, 5'000'000, At(10, 15, 0, 120), 40), "192.168.1.10", 704, 288, 6);
     const Result r = Vsr({"export", rec.path, "-o", dir.File("alarm.mkv")});
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_NE(r.out.find("pictures    12, 2026-03-10 10:15:00.120 to 2026-03-10 10:15:00.560"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "pictures    12, 2026-03-10 10:15:00.120 +00:00 to 2026-03-10 10:15:00.560 +00:00"),
+        std::string::npos)
         << r.out;
 
     const auto stream = ProbeLines(dir.File("alarm.mkv"), "v:0",
@@ -88,13 +97,14 @@ TEST(VsrExport, PicturesAreCopiedAsRecordedAtTheirRecordedTimes) {
     }
     // Every picture's local date and time, shown while it is.
     const std::string srt = Captions(dir.File("alarm.mkv"));
-    EXPECT_EQ(srt.find("1\n00:00:00,000 --> 00:00:00,040\n2026-03-10 10:15:00.120\n"), 0u) << srt;
-    EXPECT_NE(srt.find("12\n00:00:00,440 --> 00:00:00,480\n2026-03-10 10:15:00.560\n"),
+    EXPECT_EQ(srt.find("1\n00:00:00,000 --> 00:00:00,040\n2026-03-10 10:15:00.120 +00:00\n"), 0u)
+        << srt;
+    EXPECT_NE(srt.find("12\n00:00:00,440 --> 00:00:00,480\n2026-03-10 10:15:00.560 +00:00\n"),
               std::string::npos)
         << srt;
 }
 
-TEST(VsrExport, APauseStaysAPauseAndGapsGoToTheManifest) {
+TEST_F(VsrExport, APauseStaysAPauseAndGapsGoToTheManifest) {
     TRAVIK_NEED_FFMPEG();
     test::TempDir dir;
     // 40 ms apart, one late picture (100 ms: a gap of more than two
@@ -111,20 +121,20 @@ TEST(VsrExport, APauseStaysAPauseAndGapsGoToTheManifest) {
                                         "5420"}));
     // The caption of the picture before the pause stays up through it.
     EXPECT_NE(Captions(dir.File("gap.mkv"))
-                  .find("00:00:00,300 --> 00:00:05,340\n2026-03-10 10:00:01.200\n"),
+                  .find("00:00:00,300 --> 00:00:05,340\n2026-03-10 10:00:01.200 +00:00\n"),
               std::string::npos);
     const std::string manifest = test::ReadFile(dir.File("gap.mkv.manifest.json"));
     EXPECT_NE(manifest.find(R"("gaps": [
     {
       "after_picture": 2,
-      "from": "2026-03-10 10:00:00.980",
-      "to": "2026-03-10 10:00:01.080",
+      "from": "2026-03-10 10:00:00.980 +00:00",
+      "to": "2026-03-10 10:00:01.080 +00:00",
       "milliseconds": 100
     },
     {
       "after_picture": 6,
-      "from": "2026-03-10 10:00:01.200",
-      "to": "2026-03-10 10:00:06.240",
+      "from": "2026-03-10 10:00:01.200 +00:00",
+      "to": "2026-03-10 10:00:06.240 +00:00",
       "milliseconds": 5040
     }
   ])"),
@@ -133,7 +143,7 @@ TEST(VsrExport, APauseStaysAPauseAndGapsGoToTheManifest) {
     EXPECT_NE(manifest.find(R"("frame_interval_ms": 40)"), std::string::npos);
 }
 
-TEST(VsrExport, ConsecutiveFilesJoinInRecordedOrder) {
+TEST_F(VsrExport, ConsecutiveFilesJoinInRecordedOrder) {
     TRAVIK_NEED_FFMPEG();
     test::TempDir dir;
     // The recorder restarted between the files: the tick counts can't be
@@ -169,47 +179,46 @@ void FlipByte(const std::string& file, std::size_t at) {
     test::WriteFile(file, bytes);
 }
 
-TEST(VsrExport, TheManifestDescribesTheRecordingAndItsChecksumsMatch) {
+TEST_F(VsrExport, TheManifestDescribesTheRecordingAndItsChecksumsMatch) {
     TRAVIK_NEED_FFMPEG();
     test::TempDir dir;
     const Recording a = WriteRecording(dir.File("a.vsr"), Steady(5, 9000, At(8, 30, 0)));
     const Recording b = WriteRecording(dir.File("b.vsr"), Steady(5, 9200, At(8, 30, 0, 200)));
     ASSERT_EQ(Vsr({"export", a.path, b.path, "-o", dir.File("x.mkv")}).status, kExitOk);
     const std::string manifest = test::ReadFile(dir.File("x.mkv.manifest.json"));
-    for (const std::string& part : {std::string(R"("format": "travik-export-manifest 1")"),
-                                    std::string(R"("created_by": "vsrtool")"),
-                                    std::string(R"("recorder": {
+    for (const std::string&
+             part : {std::string(R"("format": "travik-export-manifest 1")"),
+                     std::string(R"("created_by": "vsrtool")"), std::string(R"("recorder": {
     "address": "192.168.1.10",
     "model": "QX519"
   })"),
-                                    std::string(R"("channels": [
+                     std::string(R"("channels": [
     1
   ])"),
-                                    std::string(R"("resolutions": [
+                     std::string(R"("resolutions": [
     "352x288"
   ])"),
-                                    std::string(R"("qualities": [
+                     std::string(R"("qualities": [
     "high"
   ])"),
-                                    std::string(R"("first_picture": "2026-03-10 08:30:00.000")"),
-                                    std::string(R"("last_picture": "2026-03-10 08:30:00.360")"),
-                                    std::string(R"("pictures": 10)"),
-                                    std::string(R"("duration_ms": 400)"),
-                                    R"("file": "a.vsr",
+                     std::string(R"("first_picture": "2026-03-10 08:30:00.000 +00:00")"),
+                     std::string(R"("last_picture": "2026-03-10 08:30:00.360 +00:00")"),
+                     std::string(R"("pictures": 10)"), std::string(R"("duration_ms": 400)"),
+                     R"("file": "a.vsr",
       "bytes": )" + std::to_string(std::filesystem::file_size(a.path)) +
-                                        R"(,
+                         R"(,
       "sha256": ")" + Sha256Sum(a.path) +
-                                        R"(",
+                         R"(",
       "first_picture": 0,
       "last_picture": 4,
       "pictures": 5)",
-                                    R"("sha256": ")" + Sha256Sum(b.path) + "\"",
-                                    R"("export": {
+                     R"("sha256": ")" + Sha256Sum(b.path) + "\"",
+                     R"("export": {
     "file": "x.mkv",
     "bytes": )" + std::to_string(std::filesystem::file_size(dir.File("x.mkv"))) +
-                                        R"(,
+                         R"(,
     "sha256": ")" + Sha256Sum(dir.File("x.mkv")) +
-                                        R"(",
+                         R"(",
     "container": "matroska",
     "video": "mjpeg, the pictures as recorded",)"}) {
         EXPECT_NE(manifest.find(part), std::string::npos) << part << "\n" << manifest;
@@ -249,7 +258,7 @@ TEST(VsrExport, TheManifestDescribesTheRecordingAndItsChecksumsMatch) {
     EXPECT_NE(check.out.find("CHANGED"), std::string::npos);
 }
 
-TEST(VsrExport, AManifestThatPointsElsewhereOrIsDamagedIsRefused) {
+TEST_F(VsrExport, AManifestThatPointsElsewhereOrIsDamagedIsRefused) {
     test::TempDir dir;
     const std::string hash(64, 'a');
     const auto manifest = [&](const std::string& exportName) {
@@ -278,7 +287,7 @@ TEST(VsrExport, AManifestThatPointsElsewhereOrIsDamagedIsRefused) {
     EXPECT_EQ(Vsr({"check-export", dir.File("none.mkv")}).status, kExitUnreadable);
 }
 
-TEST(VsrExport, RefusesWhatCantBeExportedAndLeavesNothingBehind) {
+TEST_F(VsrExport, RefusesWhatCantBeExportedAndLeavesNothingBehind) {
     test::TempDir dir;
     const Recording a = WriteRecording(dir.File("a.vsr"), Steady(5, 100, At(9, 0, 0)));
     const Recording overlapping =
@@ -330,7 +339,7 @@ TEST(VsrExport, RefusesWhatCantBeExportedAndLeavesNothingBehind) {
     EXPECT_EQ(Vsr({"check-export", dir.File("taken.mkv")}).status, kExitOk);
 }
 
-TEST(VsrExport, Mp4WithH264WhereTheSystemHasAnEncoder) {
+TEST_F(VsrExport, Mp4WithH264WhereTheSystemHasAnEncoder) {
     TRAVIK_NEED_FFMPEG();
     test::TempDir dir;
     const Recording rec = WriteRecording(dir.File("r.vsr"), Steady(8, 100, At(7, 0, 0), 40, 3, 960),
@@ -357,7 +366,7 @@ TEST(VsrExport, Mp4WithH264WhereTheSystemHasAnEncoder) {
     // ffmpeg reads the timed text's default style back as a font tag.
     const std::string srt = Captions(dir.File("small.mp4"));
     EXPECT_NE(srt.find("4\n00:00:00,120 --> 00:00:01,120\n"), std::string::npos) << srt;
-    EXPECT_NE(srt.find(">2026-03-10 07:00:00.120<"), std::string::npos) << srt;
+    EXPECT_NE(srt.find(">2026-03-10 07:00:00.120 +00:00<"), std::string::npos) << srt;
     EXPECT_EQ(Vsr({"check-export", dir.File("small.mp4")}).status, kExitOk);
 }
 

@@ -92,13 +92,85 @@ TEST(VsrTool, AKilledRecordingPlaysEveryCompletePictureAndRecoverMakesTheHeaderA
 
     Result recover = Vsr({"recover", file});
     EXPECT_EQ(recover.status, kExitOk);
-    EXPECT_NE(recover.out.find("44 bytes after the last complete picture were cut off"),
-              std::string::npos);
+    EXPECT_NE(recover.out.find("44 bytes of an unfinished picture at the end were cut off"),
+              std::string::npos)
+        << recover.out;
     verify = Vsr({"verify", "--json", file});
     EXPECT_EQ(verify.status, kExitOk) << verify.out;
     EXPECT_NE(verify.out.find("\"sound\": true"), std::string::npos);
     EXPECT_NE(verify.out.find("\"header_pictures\": 23"), std::string::npos);
     EXPECT_EQ(Vsr({"recover", file}).out, file + ": nothing to recover, 23 pictures\n");
+}
+
+// Three pictures closed normally; then one bit of the third picture's tick
+// count flips in its leading record.
+std::string SpoiltLeadingRecord(const test::TempDir& dir) {
+    const std::string path = dir.File("spoilt.vsr");
+    capture::RecordFileWriter writer(path, "127.0.0.1");
+    EXPECT_TRUE(writer.OpenNew(0));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(writer.WriteFrame(SmallJpeg(static_cast<std::uint8_t>(i)), 5, 1, 1, 1000 * i,
+                                      At(10, 0, i)));
+    }
+    EXPECT_TRUE(writer.Close());
+    std::string bytes = test::ReadFile(path);
+    bytes[80 + 2 * 110 + 4] ^= 0x01;  // 110 bytes a frame: 40 + 30 + 40
+    test::WriteFile(path, bytes);
+    return path;
+}
+
+TEST(VsrTool, ASpoiltRecordKeepsItsPictureThroughVerifyRecoverAndAppend) {
+    test::TempDir dir;
+    const std::string file = SpoiltLeadingRecord(dir);
+    const std::string before = test::ReadFile(file);
+
+    Result verify = Vsr({"verify", file});
+    EXPECT_EQ(verify.status, kExitUnsound);  // damaged, and said so
+    EXPECT_NE(verify.out.find("NOT SOUND, 3 pictures"), std::string::npos) << verify.out;
+    EXPECT_NE(verify.out.find("rebuilt     1 picture(s)"), std::string::npos);
+    EXPECT_NE(verify.out.find("first spoilt record at byte 300"), std::string::npos);
+    const Result info = Vsr({"info", "--json", file});
+    EXPECT_NE(info.out.find("\"rebuilt_records\": [\n    {\n      \"offset\": 300"),
+              std::string::npos)
+        << info.out;
+
+    const Result recover = Vsr({"recover", file});
+    EXPECT_EQ(recover.status, kExitOk);
+    EXPECT_EQ(recover.out.find("cut"), std::string::npos) << recover.out;
+    EXPECT_EQ(test::ReadFile(file), before);  // the header was right: nothing to write
+
+    capture::RecordFileWriter append(file, "");
+    ASSERT_TRUE(append.OpenAppend());
+    EXPECT_EQ(append.frameCount(), 3u);
+    ASSERT_TRUE(append.WriteFrame(SmallJpeg(3), 5, 1, 1, 3000, At(10, 0, 3)));
+    ASSERT_TRUE(append.Close());
+    capture::RecordFile record;
+    ASSERT_TRUE(record.Open(file).ok());
+    ASSERT_EQ(record.index().frames.size(), 4u);
+    std::vector<std::uint8_t> picture;
+    for (std::uint8_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(record.ReadPicture(i, picture));
+        EXPECT_EQ(picture, SmallJpeg(i));
+        EXPECT_EQ(record.index().frames[i].record.tickMs, 1000u * i);
+    }
+}
+
+TEST(VsrTool, RecoverLeavesAFileBeingRecordedAlone) {
+    test::TempDir dir;
+    const std::string file = KilledRecording(dir);
+    const std::string before = test::ReadFile(file);
+    capture::RecordFileWriter recording(file, "");
+    ASSERT_TRUE(recording.OpenAppend());  // cuts the unfinished tail itself
+    const std::string held = test::ReadFile(file);
+    for (bool dryRun : {false, true}) {
+        const Result r = dryRun ? Vsr({"recover", "--dry-run", file}) : Vsr({"recover", file});
+        EXPECT_EQ(r.status, kExitWriteFailed);
+        EXPECT_NE(r.err.find("is being recorded"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(test::ReadFile(file), held);
+    ASSERT_TRUE(recording.Close());
+    EXPECT_EQ(Vsr({"recover", file}).status, kExitOk);
+    EXPECT_NE(before.size(), held.size());
 }
 
 TEST(VsrTool, VerifyNamesEveryBadPicture) {

@@ -21,6 +21,14 @@ Json List(const std::vector<T>& values) {
     return list;
 }
 
+Json Ranges(const std::vector<ManifestRange>& ranges) {
+    Json list = Json::MakeArray();
+    for (const auto& r : ranges) {
+        list.Push(Json::Object{{"offset", r.offset}, {"length", r.length}});
+    }
+    return list;
+}
+
 bool PlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string("/\0", 2)) == std::string::npos;
@@ -65,6 +73,10 @@ std::string ManifestJson(const ExportManifest& m) {
         source.Add("first_picture", s.firstPicture);
         source.Add("last_picture", s.lastPicture);
         source.Add("pictures", s.pictures);
+        source.Add("header", s.headerCurrent ? "current" : "stale");
+        source.Add("cut_tail_bytes", s.cutTailBytes);
+        source.Add("damaged", Ranges(s.damaged));
+        source.Add("rebuilt_records", Ranges(s.rebuiltRecords));
         sources.Push(std::move(source));
     }
     Json exported = Hashed(m.exported);

@@ -22,11 +22,23 @@ struct HashedFile {
     std::string sha256;
 };
 
+struct ManifestRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
+
 struct ManifestSource {
     HashedFile hashed;
     std::size_t firstPicture = 0;  // positions of the pictures taken, in the file
     std::size_t lastPicture = 0;
     std::size_t pictures = 0;
+    // The state the file was found in: its header matches its pictures, an
+    // unfinished picture at its end, unreadable stretches (pictures lost)
+    // and frame records read from their copy.
+    bool headerCurrent = true;
+    std::uint64_t cutTailBytes = 0;
+    std::vector<ManifestRange> damaged;
+    std::vector<ManifestRange> rebuiltRecords;
 };
 
 struct ManifestGap {

@@ -1,7 +1,9 @@
 #include "export_timeline.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "capture/system_time.h"
@@ -71,6 +73,138 @@ ExportTimeline PlanTimeline(std::span<const ExportPicture> pictures) {
         }
     }
     return line;
+}
+
+namespace {
+
+std::tm Fields(const capture::SystemTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    return tm;
+}
+
+// Milliseconds the first picture's tick count lies before the last one's;
+// nothing when they went backwards (a restart cannot be in one file, but a
+// damaged record can).
+std::optional<std::int64_t> TickSpan(const SourceClock& f) {
+    const std::uint32_t span = f.last.tickMs - f.first.tickMs;
+    if (span >= kBackwards) {
+        return std::nullopt;
+    }
+    return span;
+}
+
+std::int64_t Nearest(const std::vector<std::int64_t>& candidates, std::int64_t estimate) {
+    std::int64_t best = candidates.front();
+    for (const std::int64_t c : candidates) {
+        if (std::llabs(c - estimate) < std::llabs(best - estimate)) {
+            best = c;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> UtcCandidates(const capture::SystemTime& t) {
+    std::vector<std::int64_t> found;
+    if (!LocalMilliseconds(t)) {
+        return found;
+    }
+    for (const int dst : {0, 1}) {
+        std::tm tm = Fields(t);
+        tm.tm_isdst = dst;
+        const std::time_t seconds = std::mktime(&tm);
+        std::tm back{};
+        if (seconds == static_cast<std::time_t>(-1) || localtime_r(&seconds, &back) == nullptr) {
+            continue;
+        }
+        const std::tm want = Fields(t);
+        if (back.tm_year == want.tm_year && back.tm_mon == want.tm_mon &&
+            back.tm_mday == want.tm_mday && back.tm_hour == want.tm_hour &&
+            back.tm_min == want.tm_min && back.tm_sec == want.tm_sec) {
+            const std::int64_t ms = static_cast<std::int64_t>(seconds) * 1000 + t.milliseconds;
+            if (std::find(found.begin(), found.end(), ms) == found.end()) {
+                found.push_back(ms);
+            }
+        }
+    }
+    if (found.empty()) {
+        found.push_back(*LocalMilliseconds(t));  // the skipped hour
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<SourcePlace> PlaceSources(std::span<const SourceClock> files) {
+    std::vector<SourcePlace> places(files.size());
+    std::vector<std::vector<std::int64_t>> candidates(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        candidates[i] = UtcCandidates(files[i].first.time);
+        places[i].known = !candidates[i].empty();
+        places[i].ambiguous = candidates[i].size() > 1;
+        if (candidates[i].size() == 1) {
+            places[i].firstUtcMs = candidates[i].front();
+        }
+    }
+    // Half the hour between the two candidates: a tick estimate closer than
+    // that decides.
+    constexpr std::int64_t kDecides = 30 * 60 * 1000;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!places[i].ambiguous) {
+            continue;
+        }
+        std::optional<std::int64_t> chosen;
+        for (std::size_t j = 0; j < files.size() && !chosen; ++j) {
+            if (!places[j].known || places[j].ambiguous) {
+                continue;
+            }
+            const auto delta =
+                static_cast<std::int32_t>(files[i].first.tickMs - files[j].first.tickMs);
+            const std::int64_t estimate = places[j].firstUtcMs + delta;
+            const std::int64_t nearest = Nearest(candidates[i], estimate);
+            if (std::llabs(nearest - estimate) < kDecides) {
+                chosen = nearest;  // the same run of the recorder
+            }
+        }
+        if (!chosen && files[i].modifiedUtcMs) {
+            chosen =
+                Nearest(candidates[i], *files[i].modifiedUtcMs - TickSpan(files[i]).value_or(0));
+        }
+        places[i].firstUtcMs = chosen.value_or(candidates[i].front());
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!places[i].known) {
+            continue;
+        }
+        if (const auto span = TickSpan(files[i])) {
+            places[i].lastUtcMs = places[i].firstUtcMs + *span;
+        } else {
+            const auto last = UtcCandidates(files[i].last.time);
+            places[i].lastUtcMs =
+                last.empty() ? places[i].firstUtcMs : std::max(places[i].firstUtcMs, last.back());
+        }
+    }
+    return places;
+}
+
+std::string UtcOffsetText(const capture::SystemTime& time, std::int64_t utcMs) {
+    std::tm tm = Fields(time);
+    const std::int64_t asUtc = static_cast<std::int64_t>(timegm(&tm)) * 1000 + time.milliseconds;
+    constexpr std::int64_t kQuarter = 15 * 60 * 1000;
+    const std::int64_t offset = asUtc - utcMs;
+    const std::int64_t quarters =
+        (offset >= 0 ? offset + kQuarter / 2 : offset - kQuarter / 2) / kQuarter;
+    const std::int64_t minutes = std::llabs(quarters) * 15;
+    char text[32];
+    std::snprintf(text, sizeof text, "%c%02lld:%02lld", quarters < 0 ? '-' : '+',
+                  static_cast<long long>(minutes / 60), static_cast<long long>(minutes % 60));
+    return text;
 }
 
 }  // namespace travik::exporting

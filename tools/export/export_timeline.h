@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "capture/record_format.h"
@@ -49,5 +50,31 @@ std::optional<std::int64_t> LocalMilliseconds(const capture::SystemTime& time);
 std::int64_t PictureStep(const ExportPicture& before, const ExportPicture& after);
 
 ExportTimeline PlanTimeline(std::span<const ExportPicture> pictures);
+
+// The moments (UTC milliseconds) a local time can stand for: one, two in the
+// hour repeated when summer time ends (earlier first), none for a time that
+// is not a date. A time in the hour skipped when summer time begins gets the
+// one the system's clock rules give it.
+std::vector<std::int64_t> UtcCandidates(const capture::SystemTime& time);
+
+// What is known of one record file for putting files in recorded order.
+struct SourceClock {
+    capture::FrameRecord first, last;           // its first and last picture taken
+    std::optional<std::int64_t> modifiedUtcMs;  // the file's modification time
+};
+
+// Where a record file lies in time. A first picture in a repeated hour is
+// placed by the tick counts of a file of the same run whose time is
+// unambiguous, else by the file's modification time (its last write).
+struct SourcePlace {
+    bool known = false;      // false: the local time is not a date
+    bool ambiguous = false;  // the local time fell in a repeated hour
+    std::int64_t firstUtcMs = 0, lastUtcMs = 0;
+};
+std::vector<SourcePlace> PlaceSources(std::span<const SourceClock> files);
+
+// The UTC offset of a picture taken at local time `time` and UTC `utcMs`,
+// to the quarter hour: "+01:00", "-03:30".
+std::string UtcOffsetText(const capture::SystemTime& time, std::int64_t utcMs);
 
 }  // namespace travik::exporting

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -31,6 +34,7 @@ struct Source {
     ExportSource request;
     capture::RecordFile file;
     std::vector<std::size_t> chosen;  // positions in the file
+    SourcePlace place;
 };
 
 std::string BaseName(const std::string& path) {
@@ -88,15 +92,37 @@ class Job {
         if (auto failed = OpenSources()) {
             return *failed;
         }
+        // The record files are hashed on the second core while the export
+        // is written (their bytes are in the page cache from the index).
+        hashTotal_ = 0;
+        for (const Source& s : sources_) {
+            hashTotal_ += s.file.index().fileSize;
+        }
+        sourceHasher_ = std::jthread([this](std::stop_token own) { HashSources(own); });
         if (auto failed = Write()) {
             return *failed;
         }
+        // Until both are complete nothing of an earlier export is touched: a
+        // failure or a cancel leaves the old export and its manifest as they
+        // were, and the pending files go.
         if (auto failed = HashAndDescribe()) {
-            ::unlink(result_.output.c_str());  // an export without its manifest is no use
             return *failed;
+        }
+        if (Stopped()) {
+            return Fail(ExportStatus::kCancelled, "The export was cancelled.");
+        }
+        if (const int e = CommitPair(video_, manifest_, request_.replace); e != 0) {
+            return Fail(
+                e == EEXIST ? ExportStatus::kExists : ExportStatus::kWriteFailed,
+                request_.output + (e == EEXIST
+                                       ? " or its manifest already exists."
+                                       : ": can't write: " + std::string(std::strerror(e)) + "."));
         }
         result_.message = std::to_string(result_.manifest.pictures) + " pictures exported to " +
                           result_.output + "; manifest " + result_.manifestPath + ".";
+        for (const std::string& warning : result_.warnings) {
+            result_.message += "\n" + warning;
+        }
         return result_;
     }
 
@@ -129,21 +155,45 @@ class Job {
                 }
             }
             if (!source.chosen.empty()) {
+                Warn(source);
                 sources_.push_back(std::move(source));
             }
         }
         if (sources_.empty()) {
             return Fail(ExportStatus::kNothingToExport, "No picture lies in the chosen range.");
         }
-        // In the order they were recorded, whatever order they were named in.
-        const auto firstTime = [](const Source& s) {
-            return LocalMilliseconds(s.file.index().frames[s.chosen.front()].record.time);
-        };
+        // In the order they were recorded, whatever order they were named in:
+        // by the moment (UTC) of their first pictures, so that the hour
+        // repeated when summer time ends does not mix them up.
+        std::vector<SourceClock> clocks;
+        for (const Source& s : sources_) {
+            const auto& frames = s.file.index().frames;
+            struct stat info {};
+            std::optional<std::int64_t> modified;
+            if (::stat(s.request.path.c_str(), &info) == 0) {
+                modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 +
+                           info.st_mtim.tv_nsec / 1'000'000;
+            }
+            clocks.push_back(
+                {frames[s.chosen.front()].record, frames[s.chosen.back()].record, modified});
+        }
+        const std::vector<SourcePlace> places = PlaceSources(clocks);
+        for (std::size_t n = 0; n < sources_.size(); ++n) {
+            sources_[n].place = places[n];
+            if (places[n].ambiguous) {
+                result_.warnings.push_back(
+                    "Note: " + BaseName(sources_[n].request.path) + " begins at " +
+                    capture::FormatLocalTime(clocks[n].first.time) +
+                    ", a local time of the hour repeated when summer time ended; it was placed "
+                    "by its tick counts or its file time (the manifest gives UTC offsets).");
+            }
+        }
         if (std::all_of(sources_.begin(), sources_.end(),
-                        [&](const Source& s) { return firstTime(s).has_value(); })) {
-            std::stable_sort(
-                sources_.begin(), sources_.end(),
-                [&](const Source& a, const Source& b) { return *firstTime(a) < *firstTime(b); });
+                        [](const Source& s) { return s.place.known; })) {
+            std::stable_sort(sources_.begin(), sources_.end(),
+                             [](const Source& a, const Source& b) {
+                                 return a.place.firstUtcMs < b.place.firstUtcMs;
+                             });
         }
         std::uint32_t address = 0;
         for (std::size_t n = 0; n < sources_.size(); ++n) {
@@ -161,8 +211,8 @@ class Job {
                 const Source& before = sources_[n - 1];
                 const auto& end = before.file.index().frames[before.chosen.back()].record.time;
                 const auto& begin = s.file.index().frames[s.chosen.front()].record.time;
-                const auto endMs = LocalMilliseconds(end), beginMs = LocalMilliseconds(begin);
-                if (endMs && beginMs && *beginMs < *endMs) {
+                if (before.place.known && s.place.known &&
+                    s.place.firstUtcMs < before.place.lastUtcMs) {
                     return Fail(ExportStatus::kOverlap,
                                 BaseName(before.request.path) + " runs to " +
                                     capture::FormatLocalTime(end) + ", after " +
@@ -172,13 +222,50 @@ class Job {
                                     "at a time.");
                 }
             }
+            const std::uint32_t firstTick = s.file.index().frames[s.chosen.front()].record.tickMs;
             for (const std::size_t i : s.chosen) {
-                pictures_.push_back({s.file.index().frames[i].record, n > 0 && i == s.chosen[0]});
-                pictureBytes_ += s.file.index().frames[i].record.length;
+                const capture::FrameRecord& record = s.file.index().frames[i].record;
+                pictures_.push_back({record, n > 0 && i == s.chosen[0]});
+                pictureBytes_ += record.length;
+                // The moment of each picture, for its UTC offset: by the
+                // tick count from the file's first one.
+                const std::uint32_t since = record.tickMs - firstTick;
+                std::optional<std::int64_t> utc;
+                if (s.place.known && since < (1u << 31)) {
+                    utc = s.place.firstUtcMs + since;
+                } else if (const auto candidates = UtcCandidates(record.time);
+                           !candidates.empty()) {
+                    utc = candidates.front();
+                }
+                pictureUtc_.push_back(utc);
             }
         }
         recorderAddress_ = address;
         return std::nullopt;
+    }
+
+    // What the user must know about a damaged source: the export holds what
+    // could be read, and the manifest lists the rest.
+    void Warn(const Source& s) {
+        const capture::RecordIndex& index = s.file.index();
+        const std::string name = BaseName(s.request.path);
+        if (!index.damaged.empty()) {
+            result_.warnings.push_back(
+                "Warning: " + name + " has " + std::to_string(index.DamagedBytes()) +
+                " damaged bytes in " + std::to_string(index.damaged.size()) +
+                " place(s); pictures there are missing from the export (see the manifest).");
+        }
+        if (!index.repaired.empty()) {
+            result_.warnings.push_back("Warning: " + name + " has " +
+                                       std::to_string(index.repaired.size()) +
+                                       " picture(s) with a damaged frame record, read from its "
+                                       "copy (see the manifest).");
+        }
+        if (index.cutTailBytes > 0) {
+            result_.warnings.push_back("Warning: " + name + " ends in an unfinished picture (" +
+                                       std::to_string(index.cutTailBytes) +
+                                       " bytes); its recording was not closed normally.");
+        }
     }
 
     double WriteShare() const {
@@ -197,7 +284,7 @@ class Job {
             track = MakeJpegCopyTrack();
         }
         timeline_ = PlanTimeline(pictures_);
-        PendingFile out;
+        PendingFile& out = video_;
         if (const int e = out.Create(request_.output); e != 0) {
             return Fail(ExportStatus::kWriteFailed,
                         request_.output + ": can't write: " + std::strerror(e) + ".");
@@ -236,8 +323,7 @@ class Job {
                 }
                 const std::int64_t pts = timeline_.ptsMs[at], duration = timeline_.durationMs[at];
                 if (!track->Write(muxer, jpeg, pts, duration, error) ||
-                    !muxer.WriteCaption(capture::FormatLocalTime(pictures_[at].record.time), pts,
-                                        duration, error)) {
+                    !muxer.WriteCaption(TimeText(at), pts, duration, error)) {
                     return writeFailed(error);
                 }
                 bytes += jpeg.size();
@@ -254,11 +340,17 @@ class Job {
         if (Stopped()) {
             return Fail(ExportStatus::kCancelled, "The export was cancelled.");
         }
-        if (const int e = out.Commit(request_.replace); e != 0) {
-            return e == EEXIST ? Fail(ExportStatus::kExists, request_.output + " already exists.")
-                               : writeFailed(std::string("can't write: ") + std::strerror(e));
-        }
         return std::nullopt;
+    }
+
+    // "2026-03-29 02:30:00.000 +02:00": the local time with its UTC offset.
+    std::string TimeText(std::size_t picture) const {
+        const capture::SystemTime& t = pictures_[picture].record.time;
+        const std::string local = capture::FormatLocalTime(t);
+        const bool date = t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
+                          t.hour <= 23 && t.minute <= 59 && t.second <= 60;
+        return date && pictureUtc_[picture] ? local + " " + UtcOffsetText(t, *pictureUtc_[picture])
+                                            : local;
     }
 
     std::string Title() const {
@@ -275,47 +367,100 @@ class Job {
         return title;
     }
 
-    // Hashes a file for the manifest, moving the progress bar on.
-    std::optional<HashedFile> Hash(const std::string& path, std::string& error) {
-        const FileHash hash = HashFile(path, [&](std::uint64_t done) {
-            const double share = static_cast<double>(hashed_ + done) /
-                                 static_cast<double>(std::max<std::uint64_t>(hashTotal_, 1));
-            Report(ExportStage::kHashing, WriteShare() + (1 - WriteShare()) * share);
-            return !Stopped();
-        });
-        if (!hash.ok()) {
-            error = hash.error == ECANCELED
+    void ReportHashing(std::uint64_t exportDone) {
+        const double share =
+            static_cast<double>(exportDone + sourcesHashed_.load()) /
+            static_cast<double>(std::max<std::uint64_t>(hashTotal_ + exportBytes_, 1));
+        Report(ExportStage::kHashing, WriteShare() + (1 - WriteShare()) * share);
+    }
+
+    // The second core's part: every source file's SHA-256, in order.
+    void HashSources(const std::stop_token& own) {
+        std::uint64_t before = 0;
+        for (const Source& s : sources_) {
+            FileHash hash = HashFile(s.request.path, [&](std::uint64_t done) {
+                sourcesHashed_ = before + done;
+                return !own.stop_requested() && !Stopped();
+            });
+            before += hash.bytes;
+            const bool ok = hash.ok();
+            sourceHashes_.push_back(std::move(hash));
+            if (!ok) {
+                break;
+            }
+        }
+        sourcesDone_ = true;
+    }
+
+    std::optional<HashedFile> SourceHash(std::size_t n, std::string& error) const {
+        if (n >= sourceHashes_.size() || !sourceHashes_[n].ok()) {
+            const int e = n < sourceHashes_.size() ? sourceHashes_[n].error : ECANCELED;
+            error = e == ECANCELED || Stopped()
                         ? std::string()
-                        : path + ": can't read: " + std::strerror(hash.error) + ".";
+                        : sources_[n].request.path + ": can't read: " + std::strerror(e) + ".";
             return std::nullopt;
         }
-        hashed_ += hash.bytes;
-        return HashedFile{BaseName(path), hash.bytes, hash.hex};
+        return HashedFile{BaseName(sources_[n].request.path), sourceHashes_[n].bytes,
+                          sourceHashes_[n].hex};
     }
 
     std::optional<ExportResult> HashAndDescribe() {
-        hashTotal_ =
-            static_cast<std::uint64_t>(std::max<std::int64_t>(0, FileSizeOf(request_.output)));
-        for (const Source& s : sources_) {
-            hashTotal_ += s.file.index().fileSize;
-        }
-        ExportManifest& m = result_.manifest;
+        exportBytes_ =
+            static_cast<std::uint64_t>(std::max<std::int64_t>(0, FileSizeOf(video_.hiddenPath())));
         std::string error;
         const auto failed = [&] {
             return error.empty() ? Fail(ExportStatus::kCancelled, "The export was cancelled.")
                                  : Fail(ExportStatus::kUnreadable, error);
         };
-        const auto exported = Hash(request_.output, error);
-        if (!exported) {
+        // The export is hashed from the page cache while the disk takes it.
+        int flushError = 0;
+        std::thread flusher([&] { flushError = video_.Finish(); });
+        const FileHash exportHash = HashFile(video_.hiddenPath(), [&](std::uint64_t done) {
+            ReportHashing(done);
+            return !Stopped();
+        });
+        flusher.join();
+        if (flushError != 0) {
+            return Fail(ExportStatus::kWriteFailed,
+                        request_.output + ": can't write: " + std::strerror(flushError) + ".");
+        }
+        if (!exportHash.ok()) {
+            error = exportHash.error == ECANCELED
+                        ? std::string()
+                        : request_.output +
+                              ": can't read back: " + std::strerror(exportHash.error) + ".";
             return failed();
         }
-        m.exported = *exported;
-        for (const Source& s : sources_) {
-            const auto hashed = Hash(s.request.path, error);
+        // Bounded by the hasher, which stops when the export is stopped.
+        while (!sourcesDone_.load()) {
+            ReportHashing(exportHash.bytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        sourceHasher_.join();
+        ReportHashing(exportHash.bytes);
+        ExportManifest& m = result_.manifest;
+        m.exported = {BaseName(request_.output), exportHash.bytes, exportHash.hex};
+        for (std::size_t n = 0; n < sources_.size(); ++n) {
+            const Source& s = sources_[n];
+            const auto hashed = SourceHash(n, error);
             if (!hashed) {
                 return failed();
             }
-            m.sources.push_back({*hashed, s.chosen.front(), s.chosen.back(), s.chosen.size()});
+            ManifestSource source;
+            source.hashed = *hashed;
+            source.firstPicture = s.chosen.front();
+            source.lastPicture = s.chosen.back();
+            source.pictures = s.chosen.size();
+            const capture::RecordIndex& index = s.file.index();
+            source.headerCurrent = index.HeaderAgrees();
+            source.cutTailBytes = index.cutTailBytes;
+            for (const auto& r : index.damaged) {
+                source.damaged.push_back({r.offset, r.length});
+            }
+            for (const auto& r : index.repaired) {
+                source.rebuiltRecords.push_back({r.offset, r.length});
+            }
+            m.sources.push_back(std::move(source));
         }
         m.createdBy = request_.createdBy;
         m.created = capture::FormatLocalTime(capture::LocalTimeNow()).substr(0, 19);
@@ -327,22 +472,20 @@ class Job {
             AddOnce(m.resolutions, ResolutionText(p.record.resolution));
             AddOnce(m.qualities, std::string(capture::RecordedQualityName(p.record.quality)));
         }
-        m.firstPicture = capture::FormatLocalTime(pictures_.front().record.time);
-        m.lastPicture = capture::FormatLocalTime(pictures_.back().record.time);
+        m.firstPicture = TimeText(0);
+        m.lastPicture = TimeText(pictures_.size() - 1);
         m.pictures = pictures_.size() - leftOut_;
         m.leftOut = leftOut_;
         m.durationMs = timeline_.ptsMs.back() + timeline_.durationMs.back();
         m.frameIntervalMs = timeline_.frameIntervalMs;
         for (const ExportGap& g : timeline_.gaps) {
-            m.gaps.push_back({g.afterPicture,
-                              capture::FormatLocalTime(pictures_[g.afterPicture].record.time),
-                              capture::FormatLocalTime(pictures_[g.afterPicture + 1].record.time),
-                              g.milliseconds});
+            m.gaps.push_back({g.afterPicture, TimeText(g.afterPicture),
+                              TimeText(g.afterPicture + 1), g.milliseconds});
         }
         const bool copy = request_.format == ExportFormat::kMatroska;
         m.container = copy ? "matroska" : "mp4";
         m.video = copy ? "mjpeg, the pictures as recorded" : "h264";
-        PendingFile file;
+        PendingFile& file = manifest_;
         const std::string text = ManifestJson(m);
         int e = file.Create(result_.manifestPath);
         if (e == 0 &&
@@ -352,14 +495,11 @@ class Job {
             e = errno;
         }
         if (e == 0) {
-            e = file.Commit(request_.replace);
+            e = file.Finish();
         }
         if (e != 0) {
-            return Fail(
-                e == EEXIST ? ExportStatus::kExists : ExportStatus::kWriteFailed,
-                result_.manifestPath +
-                    (e == EEXIST ? " already exists."
-                                 : ": can't write: " + std::string(std::strerror(e)) + "."));
+            return Fail(ExportStatus::kWriteFailed,
+                        result_.manifestPath + ": can't write: " + std::strerror(e) + ".");
         }
         return std::nullopt;
     }
@@ -370,13 +510,21 @@ class Job {
     ExportResult result_;
     std::vector<Source> sources_;
     std::vector<ExportPicture> pictures_;
+    std::vector<std::optional<std::int64_t>> pictureUtc_;  // beside pictures_
     std::uint64_t pictureBytes_ = 0;
-    std::uint64_t hashTotal_ = 1;
-    std::uint64_t hashed_ = 0;
+    std::uint64_t hashTotal_ = 0;  // of the sources
+    std::uint64_t exportBytes_ = 0;
+    std::atomic<std::uint64_t> sourcesHashed_{0};
+    std::atomic<bool> sourcesDone_{false};
+    std::vector<FileHash> sourceHashes_;  // the hasher's until sourcesDone_
     ExportTimeline timeline_;
     std::uint32_t recorderAddress_ = 0;
     std::size_t written_ = 0;
     std::size_t leftOut_ = 0;
+    PendingFile video_;
+    PendingFile manifest_;
+    // Declared last: stopped and joined before anything it reads goes.
+    std::jthread sourceHasher_;
 };
 
 }  // namespace

@@ -66,6 +66,8 @@ struct ExportResult {
     std::string output;
     std::string manifestPath;
     ExportManifest manifest;
+    // Damage in the sources (also in `message` and in the manifest).
+    std::vector<std::string> warnings;
     bool ok() const { return status == ExportStatus::kDone; }
 };
 

@@ -42,6 +42,7 @@ PendingFile::~PendingFile() {
 
 void PendingFile::Discard() {
     fd_.Close();
+    finished_ = false;
     if (!hidden_.empty()) {
         ::unlink(hidden_.c_str());
         hidden_.clear();
@@ -58,7 +59,7 @@ int PendingFile::Create(const std::string& path) {
         const std::string candidate = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
                                       std::to_string(g_serial++) + ".part";
         fd_ = capture::FileDescriptor(
-            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd_.valid()) {
             hidden_ = candidate;
             return 0;
@@ -70,14 +71,26 @@ int PendingFile::Create(const std::string& path) {
     return EEXIST;
 }
 
-int PendingFile::Commit(bool replace) {
+int PendingFile::Finish() {
+    if (finished_) {
+        return 0;
+    }
     if (!fd_.valid() || hidden_.empty()) {
         return EBADF;
     }
     int error = ::fsync(fd_.get()) == 0 ? 0 : errno;
-    if (error == 0) {
-        error = fd_.Close();
+    if (const int closed = fd_.Close(); error == 0) {
+        error = closed;
     }
+    finished_ = error == 0;
+    return error;
+}
+
+int PendingFile::Commit(bool replace) {
+    if (hidden_.empty()) {
+        return EBADF;
+    }
+    int error = Finish();
     if (error == 0) {
         error = replace ? (::rename(hidden_.c_str(), path_.c_str()) == 0 ? 0 : errno)
                         : RenameNoReplace(hidden_, path_);
@@ -87,7 +100,43 @@ int PendingFile::Commit(bool replace) {
         return error;
     }
     hidden_.clear();
+    finished_ = false;
     return 0;
+}
+
+int CommitPair(PendingFile& first, PendingFile& second, bool replace) {
+    int error = first.Finish();
+    if (error == 0) {
+        error = second.Finish();
+    }
+    if (error != 0) {
+        return error;  // the pending files go with their owners
+    }
+    // The first target's old file is kept under a hidden name until the
+    // second is in place, so that a failure can put it back.
+    std::string backup;
+    if (replace && ::access(first.path().c_str(), F_OK) == 0) {
+        backup = first.hiddenPath() + ".old";
+        if (::link(first.path().c_str(), backup.c_str()) != 0) {
+            backup.clear();  // no hard links (FAT): the old one can't be kept
+        }
+    }
+    error = first.Commit(replace);
+    if (error == 0) {
+        error = second.Commit(replace);
+        if (error != 0) {
+            if (!backup.empty()) {
+                ::rename(backup.c_str(), first.path().c_str());
+                backup.clear();
+            } else {
+                ::unlink(first.path().c_str());
+            }
+        }
+    }
+    if (!backup.empty()) {
+        ::unlink(backup.c_str());
+    }
+    return error;
 }
 
 }  // namespace travik::exporting

@@ -182,7 +182,14 @@ void VideoMuxer::SetTag(const char* key, const std::string& value) {
 }
 
 bool VideoMuxer::Start(std::string& error) {
-    const int rc = avformat_write_header(format_, nullptr);
+    AVDictionary* options = nullptr;
+    if (container_ == Container::kMatroska) {
+        // The manifest's SHA-256 covers the whole file; CRC-32 elements
+        // would cost a fifth of the export for nothing more.
+        av_dict_set(&options, "write_crc32", "0", 0);
+    }
+    const int rc = avformat_write_header(format_, &options);
+    av_dict_free(&options);
     if (rc < 0) {
         return Failed("can't begin the file", rc, error);
     }

@@ -95,7 +95,14 @@ int RunExportCommand(const ExportCommand& c, std::ostream& out, std::ostream& er
         return StatusOf(result.status);
     }
     const exporting::ExportManifest& m = result.manifest;
+    for (const std::string& warning : result.warnings) {
+        err << "vsrtool: " << warning << "\n";
+    }
     if (c.json) {
+        Json warnings = Json::MakeArray();
+        for (const std::string& warning : result.warnings) {
+            warnings.Push(Json(warning));
+        }
         out << Json(Json::Object{{"output", result.output},
                                  {"manifest", result.manifestPath},
                                  {"pictures", m.pictures},
@@ -104,7 +111,8 @@ int RunExportCommand(const ExportCommand& c, std::ostream& out, std::ostream& er
                                  {"duration_ms", m.durationMs},
                                  {"gaps", m.gaps.size()},
                                  {"bytes", m.exported.bytes},
-                                 {"sha256", m.exported.sha256}})
+                                 {"sha256", m.exported.sha256},
+                                 {"warnings", warnings}})
                    .Dump(2)
             << "\n";
         return kExitOk;

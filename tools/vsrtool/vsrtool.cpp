@@ -35,7 +35,8 @@ const char* kUsage =
     "  verify FILE...            every frame record and its mirror, every picture's JPEG\n"
     "                            markers, frame numbers and times; lists every problem\n"
     "  recover FILE [--dry-run]  cut an unfinished picture off the end and rewrite the header\n"
-    "                            from the pictures present (a killed recording)\n"
+    "                            from the pictures present (a killed recording); never cuts a\n"
+    "                            complete picture, leaves a file being recorded alone\n"
     "  extract FILE DIR [--from T] [--to T]\n"
     "                            write the pictures as DIR/NAME-NNNNNN.jpg; T is HH:MM[:SS] or\n"
     "                            YYYY-MM-DD HH:MM[:SS] (local time, both ends included)\n"
@@ -118,12 +119,20 @@ Json Tally(const RecordIndex& index, Key key, std::string& text) {
     return json;
 }
 
-Json Damage(const RecordIndex& index) {
+Json Ranges(const std::vector<capture::ByteRange>& list) {
     Json ranges = Json::MakeArray();
-    for (const auto& r : index.damaged) {
+    for (const auto& r : list) {
         ranges.Push(Json::Object{{"offset", r.offset}, {"length", r.length}});
     }
     return ranges;
+}
+
+Json Damage(const RecordIndex& index) {
+    return Ranges(index.damaged);
+}
+
+Json Repaired(const RecordIndex& index) {
+    return Ranges(index.repaired);
 }
 
 // The lines every command prints about damage; empty when there is none.
@@ -142,7 +151,13 @@ std::string DamageText(const RecordIndex& index) {
     if (!index.damaged.empty()) {
         text += "damaged     " + std::to_string(index.DamagedBytes()) + " bytes in " +
                 std::to_string(index.damaged.size()) + " place(s), first at byte " +
-                std::to_string(index.damaged.front().offset) + "\n";
+                std::to_string(index.damaged.front().offset) + "; the pictures there are lost\n";
+    }
+    if (!index.repaired.empty()) {
+        text += "rebuilt     " + std::to_string(index.repaired.size()) +
+                " picture(s) with a spoilt frame record, read from its copy; first spoilt "
+                "record at byte " +
+                std::to_string(index.repaired.front().offset) + "\n";
     }
     return text;
 }
@@ -212,6 +227,7 @@ int Info(const Options& o, std::ostream& out, std::ostream& err) {
                              {"gaps", gapList},
                              {"cut_tail_bytes", index.cutTailBytes},
                              {"damaged", Damage(index)},
+                             {"rebuilt_records", Repaired(index)},
                              {"file_bytes", index.fileSize}};
             out << info.Dump(2) << "\n";
             continue;
@@ -269,6 +285,7 @@ int Verify(const Options& o, std::ostream& out, std::ostream& err) {
                                      {"header_pictures", index.header.frameCount},
                                      {"cut_tail_bytes", index.cutTailBytes},
                                      {"damaged", Damage(index)},
+                                     {"rebuilt_records", Repaired(index)},
                                      {"problems", problems}})
                        .Dump(2)
                 << "\n";
@@ -288,6 +305,16 @@ int Recover(const Options& o, std::ostream& out, std::ostream& err) {
     int status = kExitOk;
     for (const std::string& file : o.files) {
         const capture::RecoverResult r = capture::RecoverRecordFile(file, o.dryRun);
+        if (r.busy) {
+            if (o.json) {
+                out << Json(Json::Object{{"file", file}, {"error", "being recorded"}}).Dump(2)
+                    << "\n";
+            }
+            err << "vsrtool: " << file
+                << ": is being recorded (a recording holds it); left as it is\n";
+            status = kExitWriteFailed;
+            continue;
+        }
         if (!r.scan.ok()) {
             status = Unreadable(file, r.scan, o, out, err);
             continue;
@@ -304,25 +331,32 @@ int Recover(const Options& o, std::ostream& out, std::ostream& err) {
                                      {"pictures", before.frames.size()},
                                      {"header_pictures_before", before.header.frameCount},
                                      {"cut_bytes", r.cutBytes},
-                                     {"damaged", Damage(before)}})
+                                     {"damaged", Damage(before)},
+                                     {"rebuilt_records", Repaired(before)}})
                        .Dump(2)
                 << "\n";
             continue;
         }
         if (!r.changed) {
             out << file << ": nothing to recover, " << before.frames.size() << " pictures\n";
+            out << DamageText(before);
             continue;
         }
         out << file << ": " << (o.dryRun ? "would write" : "header written") << ": "
             << r.header.frameCount << " pictures (header said " << before.header.frameCount
             << "), last at " << r.header.lastSeconds << " s";
         if (r.cutBytes > 0) {
-            out << "; " << r.cutBytes << " bytes after the last complete picture "
+            out << "; " << r.cutBytes << " bytes of an unfinished picture at the end "
                 << (o.dryRun ? "would be" : "were") << " cut off";
         }
         out << "\n";
         if (!before.damaged.empty()) {
-            out << "damage between pictures stays: " << before.DamagedBytes() << " bytes\n";
+            out << "damage stays in the file (no complete picture is cut): "
+                << before.DamagedBytes() << " bytes in " << before.damaged.size() << " place(s)\n";
+        }
+        if (!before.repaired.empty()) {
+            out << before.repaired.size()
+                << " picture(s) with a spoilt frame record are kept, read from its copy\n";
         }
     }
     return status;
@@ -350,7 +384,7 @@ int Extract(const Options& o, std::ostream& out, std::ostream& err) {
         std::snprintf(number, sizeof number, "-%06zu.jpg", i);
         const std::string path = capture::InFolder(folder, stem + number);
         capture::FileDescriptor fd(
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!record.ReadPicture(i, picture) || !fd.valid() ||
             !capture::WriteAt(fd.get(), 0, picture) || fd.Close() != 0) {
             err << "vsrtool: " << path << ": can't write: " << std::strerror(errno) << "\n";

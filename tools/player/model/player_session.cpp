@@ -57,6 +57,11 @@ std::string DamageMessage(const capture::RecordIndex& index) {
             index.damaged.size() == 1 ? msg::kPlayerDamagedOnePlace : msg::kPlayerDamagedPlaces,
             {Thousands(index.DamagedBytes()), Thousands(index.damaged.size())}));
     }
+    if (!index.repaired.empty()) {
+        add(Thousands(index.repaired.size()) +
+            (index.repaired.size() == 1 ? " picture has" : " pictures have") +
+            " a damaged frame record; rebuilt from its copy, they play.");
+    }
     if (!index.HeaderAgrees() && index.cutTailBytes == 0 && index.damaged.empty()) {
         add(Text(msg::kPlayerNotClosed,
                  {Thousands(index.header.frameCount), Thousands(index.frames.size())}));
