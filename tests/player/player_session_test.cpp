@@ -107,6 +107,7 @@ TEST(PlayerSession, IndexingStopsBetweenFramesWhenAsked) {
     capture::RecordFile whole;
     ASSERT_TRUE(whole.Open(dir.File("a.vsr")).ok());
     bytes[whole.index().frames.front().End() - 1] ^= 0x5A;
+    bytes[whole.index().frames.front().PictureOffset()] ^= 0x5A;  // no copy rebuilds it
     test::WriteFile(dir.File("damaged.vsr"), bytes);
     capture::RecordFile first;
     EXPECT_EQ(first.OpenFirst(dir.File("damaged.vsr")).index.frames.size(), 24u);

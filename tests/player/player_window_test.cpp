@@ -276,7 +276,8 @@ TEST_F(PlayerWindowTest, AFileWithADamagedFirstPictureIsReadOffTheWindowThread) 
     capture::RecordFile whole;
     ASSERT_TRUE(whole.Open(dir.File("261213T040506.vsr")).ok());
     const auto& first = whole.index().frames.front();
-    bytes[first.End() - 1] ^= 0x5A;  // its trailing record no longer mirrors the leading one
+    bytes[first.End() - 1] ^= 0x5A;        // its trailing record no longer mirrors the leading one
+    bytes[first.PictureOffset()] ^= 0x5A;  // and its picture is spoilt: no copy rebuilds it
     test::WriteFile(dir.File("damaged.vsr"), bytes);
     window.OpenFile(QString::fromStdString(dir.File("damaged.vsr")));
     EXPECT_FALSE(window.session().IsOpen());  // nothing read yet
