@@ -105,12 +105,16 @@ class FrameAssembler {
             }
             ++taken_;
             const std::uint16_t slot = ReadIndex();
-            MakeRoom(kSocketSlotSize);
-            std::memcpy(assembly_ + iBufferOffset_, ring_ + slot * kSocketSlotSize,
-                        kSocketSlotSize);
-            iBufferOffset_ += kSocketSlotSize;
+            // The receiver hands a buffer on at the end of a burst, so it
+            // may hold fewer bytes than its size.
+            const std::size_t fill =
+                std::min<std::size_t>(k_.w_SocketSlotFill[slot].load(), kSocketSlotSize);
+            MakeRoom(fill);
+            std::memcpy(assembly_ + iBufferOffset_, ring_ + slot * kSocketSlotSize, fill);
+            iBufferOffset_ += fill;
             iSocketBufferOffset_ = 0;
-            slotBytes_ = kSocketSlotSize;
+            slotBytes_ = fill;
+            newestFill_ = fill;
             k_.w_ImageSocketBufferReadIndex = NextSocketSlot(slot);
             return true;
         }
@@ -186,12 +190,13 @@ class FrameAssembler {
     void Complete() {
         const std::size_t end = kFrameHeaderSize + contentlength_;
         iAvailableSize_ = iBufferOffset_ - end;
-        // The gathered bytes end at the end of the newest socket buffer. When
+        // The gathered bytes end at the end of the newest socket buffer's
+        // fill. When
         // the rest lies wholly in it, it is read from there again; a rest
         // that reaches back before it (records found by resynchronisation)
         // is taken from the assembly buffer instead.
         if (iAvailableSize_ <= slotBytes_ && taken_ > 0) {
-            iSocketBufferOffset_ = kSocketSlotSize - iAvailableSize_;
+            iSocketBufferOffset_ = newestFill_ - iAvailableSize_;
             surplusInAssembly_ = false;
         } else {
             iSocketBufferOffset_ = 0;
@@ -263,6 +268,8 @@ class FrameAssembler {
 
     // Trailing gathered bytes that are a copy of the newest held socket buffer.
     std::size_t slotBytes_ = 0;
+    // The bytes the receiver put in the newest taken socket buffer.
+    std::size_t newestFill_ = 0;
     // The left-over bytes wait in the assembly buffer at surplusAt_ instead of
     // in the kept socket buffer.
     bool surplusInAssembly_ = false;
