@@ -143,11 +143,12 @@ TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesEveryByteInOrderWithIt
     const Bytes got = TakePublished(stream.size());
     EXPECT_TRUE(got == stream) << got.size() << " of " << stream.size() << " bytes";
     EXPECT_GT(published_, 13u);
-    EXPECT_EQ(k.w_ImageSocketBufferWriteIndex.load(), published_ % kSocketSlotCount);
     // The statistics window started with the stream (before the first buffer).
     EXPECT_EQ(k.l_ShownFrameCount.load(), 0);
     EXPECT_LE(k.dw_StatisticStartTick.load() - before, 5000u);
     EXPECT_EQ(platform::WaitOne(k.h_SocketBufferFilledSemaphore, 200), platform::kWaitTimeout);
+    // The index moves just after the publish.
+    EXPECT_EQ(k.w_ImageSocketBufferWriteIndex.load(), published_ % kSocketSlotCount);
     EXPECT_EQ(k.l_ReceivedByteCount.load(), static_cast<std::int32_t>(stream.size()));
     EXPECT_EQ(k.f_ImageDataReceiving.load(), 1u);
     EXPECT_FALSE(MailboxCode());

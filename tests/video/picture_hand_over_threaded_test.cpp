@@ -51,7 +51,7 @@ Buffer JpegOf(const Buffer& record) {
     return Buffer(record.begin() + 32, record.end());
 }
 
-class LiveStreamThreaded : public test::PipelineTest {
+class PictureHandOverThreaded : public test::PipelineTest {
   protected:
     void SetUp() override {
         PipelineTest::SetUp();
@@ -137,7 +137,7 @@ class LiveStreamThreaded : public test::PipelineTest {
     int peer_ = -1;
 };
 
-TEST_F(LiveStreamThreaded, EachPictureWrittenAloneReachesThePresentationBeforeTheNextIsSent) {
+TEST_F(PictureHandOverThreaded, EachPictureWrittenAloneReachesThePresentationBeforeTheNextIsSent) {
     ASSERT_TRUE(Connect());
     // Sizes around the socket buffer's: inside one, exactly one, one byte
     // less and more, several; the last one is followed by silence, so
@@ -159,7 +159,7 @@ TEST_F(LiveStreamThreaded, EachPictureWrittenAloneReachesThePresentationBeforeTh
     EXPECT_EQ(SettledFreeSlots(9), 9);
 }
 
-TEST_F(LiveStreamThreaded, APictureDribbledInPiecesIsWholeAndNotLate) {
+TEST_F(PictureHandOverThreaded, APictureDribbledInPiecesIsWholeAndNotLate) {
     ASSERT_TRUE(Connect());
     // Pieces with pauses between them: each ends a socket buffer early. The
     // header is cut too, and the next record's first bytes come with the
