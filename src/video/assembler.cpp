@@ -28,10 +28,11 @@ LocalTimeSource CurrentClock() {
 // The state of one assembler thread. Names follow the program's diagnostics.
 //
 // Socket buffers are returned to the receiver (h_ImageSocketBufferSemaphore)
-// only once their bytes are no longer needed. The one exception to "copied
-// means done" is the newest buffer when a frame ends inside it: its tail
+// as soon as their bytes are no longer needed. The one exception to "copied
+// means done" is the newest buffer: when a frame ends inside it, its tail
 // holds the start of the next record and is read again from the ring, so it
-// stays held (counted in taken_) until the next frame completes.
+// stays held (counted in taken_) until the next buffer is taken or the next
+// frame completes.
 class FrameAssembler {
   public:
     FrameAssembler()
@@ -116,6 +117,15 @@ class FrameAssembler {
             slotBytes_ = fill;
             newestFill_ = fill;
             k_.w_ImageSocketBufferReadIndex = NextSocketSlot(slot);
+            // Only the newest buffer can be read again (its tail may start
+            // the next record); the older ones are copied and go back now.
+            // Buffers ended early by bursts may hold a few hundred bytes
+            // each, and a record held whole across them could need more
+            // buffers than the ring has.
+            if (taken_ >= 2) {
+                ReleaseFreeSlots(taken_ - 1);
+                taken_ = 1;
+            }
             return true;
         }
         MakeRoom(iAvailableSize_);

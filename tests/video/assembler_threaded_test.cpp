@@ -212,6 +212,22 @@ TEST_F(AssemblerThreaded, PartlyFilledBuffersHandOnEachPictureWithItsLastByte) {
     }
 }
 
+TEST_F(AssemblerThreaded, TheLongestRecordInMoreShortBuffersThanTheRingHasComesThrough) {
+    // A slow link: every segment ends a burst, so each buffer holds 1448
+    // bytes. The record needs 46 of them; the ring has ten free.
+    StartAssembler();
+    const Buffer longest = Jpeg(0xFFFF, 5);
+    const Buffer record = RecordBytes({.jpeg = longest});
+    for (std::size_t at = 0; at < record.size(); at += 1448) {
+        ASSERT_TRUE(FeedSlot(record.data() + at, std::min<std::size_t>(1448, record.size() - at)))
+            << "no free socket buffer at byte " << at;
+    }
+    const auto picture = NextPicture();
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_TRUE(*picture == longest);
+    EXPECT_EQ(SettledFreeSlots(10), 10);
+}
+
 TEST_F(AssemblerThreaded, TheLongestRecordSpansNineBuffersAndEveryBufferComesBack) {
     // 32 + 65535 bytes. Alone it takes eight buffers and 31 bytes of a ninth;
     // after a record that leaves 100 bytes of it in the kept buffer, it takes
