@@ -201,10 +201,9 @@ class FrameAssembler {
         const std::size_t end = kFrameHeaderSize + contentlength_;
         iAvailableSize_ = iBufferOffset_ - end;
         // The gathered bytes end at the end of the newest socket buffer's
-        // fill. When
-        // the rest lies wholly in it, it is read from there again; a rest
-        // that reaches back before it (records found by resynchronisation)
-        // is taken from the assembly buffer instead.
+        // fill. When the rest lies wholly in it, it is read from there
+        // again; a rest that reaches back before it (records found by
+        // resynchronisation) is taken from the assembly buffer instead.
         if (iAvailableSize_ <= slotBytes_ && taken_ > 0) {
             iSocketBufferOffset_ = newestFill_ - iAvailableSize_;
             surplusInAssembly_ = false;
