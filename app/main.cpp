@@ -45,8 +45,9 @@ int main(int argc, char** argv) {
     }
     // TRAVIK_PRINT_STATUS=1 prints each status line (headless runs).
     const bool printStatus = EnvSet("TRAVIK_PRINT_STATUS");
-    // TRAVIK_PAINT_TRACE=FILE writes the monotonic clock in nanoseconds each
-    // time a new picture has been painted (the viewer benchmark).
+    // TRAVIK_PAINT_TRACE=FILE writes the monotonic clock in nanoseconds and
+    // the picture's number among those presented each time a new picture
+    // has been painted (the viewer benchmark).
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> paintTrace(nullptr, &std::fclose);
     if (EnvSet("TRAVIK_PAINT_TRACE")) {
         paintTrace.reset(std::fopen(std::getenv("TRAVIK_PAINT_TRACE"), "w"));
@@ -62,12 +63,13 @@ int main(int argc, char** argv) {
                 });
             }
             if (trace != nullptr) {
-                window.picture()->SetPicturePainted([trace] {
+                window.picture()->SetPicturePainted([trace](std::uint64_t number) {
                     const auto now = std::chrono::steady_clock::now().time_since_epoch();
                     std::fprintf(
-                        trace, "%lld\n",
+                        trace, "%lld %llu\n",
                         static_cast<long long>(
-                            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                        static_cast<unsigned long long>(number));
                 });
             }
         };

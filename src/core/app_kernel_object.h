@@ -118,6 +118,9 @@ struct AppKernelObject {
     std::uint16_t w_FrameBufferCount = 0;
     std::atomic<std::uint16_t> w_ImageSocketBufferWriteIndex{0};
     std::atomic<std::uint16_t> w_ImageSocketBufferReadIndex{0};
+    // Bytes in each socket slot, written by the receiver before it publishes
+    // the slot: 1..slot size (a slot ends early at the end of a burst).
+    std::array<std::atomic<std::uint16_t>, kSocketSlotCount> w_SocketSlotFill{};
     std::atomic<std::uint16_t> w_JPEGImageBufferIndex{0};
     std::uint32_t dw_SocketSlotSize = 0;
     std::atomic<std::uint32_t> dw_JPEGImageBufferOffset{0};

@@ -194,6 +194,25 @@ int CBlockingSocket::Receive(void* buffer, int length, int seconds) {
     }
 }
 
+int CBlockingSocket::ReceiveWaiting(void* buffer, int length) {
+    if (m_hSocket < 0) {
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n = ::recv(m_hSocket, buffer, length, MSG_DONTWAIT);
+        if (n > 0) {
+            return static_cast<int>(n);
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return 0;
+        }
+        Fail("Receive");
+    }
+}
+
 int CBlockingSocket::ReceiveDatagram(void* buffer, int length, CSockAddr* sender, int /*seconds*/) {
     sockaddr_in address{};
     socklen_t size = sizeof address;

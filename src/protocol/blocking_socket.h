@@ -75,6 +75,9 @@ class CBlockingSocket {
     int Send(const void* data, int length, int seconds);
     int Write(const void* data, int length, int seconds);
     int Receive(void* buffer, int length, int seconds);
+    // Takes only bytes already waiting: 0 when there are none. Throws
+    // "Receive" when the connection failed or the peer closed it.
+    int ReceiveWaiting(void* buffer, int length);
     int ReceiveDatagram(void* buffer, int length, CSockAddr* sender, int seconds);
     int SendDatagram(const void* data, int length, const CSockAddr& destination, int seconds);
     int Sendto(const void* data, int length);

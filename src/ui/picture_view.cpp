@@ -83,6 +83,7 @@ bool PictureView::Present(const PresentedPicture& picture) {
     }
     b.width = picture.width;
     b.height = picture.height;
+    b.number = presented_.load() + 1;
     {
         std::lock_guard guard(lock_);
         std::swap(writing_, newest_);
@@ -147,7 +148,7 @@ void PictureView::paintEvent(QPaintEvent*) {
     if (unpainted_) {
         unpainted_ = false;
         if (painted_) {
-            painted_();
+            painted_(b.number);
         }
     }
 }

@@ -34,9 +34,12 @@ class PictureView : public QWidget {
 
     // GUI thread: called once per batch of new pictures, before the paint.
     void SetPictureArrived(std::function<void()> arrived) { arrived_ = std::move(arrived); }
-    // GUI thread: called when a new picture has been painted (the delay
-    // benchmark stamps it).
-    void SetPicturePainted(std::function<void()> painted) { painted_ = std::move(painted); }
+    // GUI thread: called when a new picture has been painted, with its
+    // number among the pictures presented (1 for the first); the delay
+    // benchmark stamps it.
+    void SetPicturePainted(std::function<void(std::uint64_t)> painted) {
+        painted_ = std::move(painted);
+    }
 
     // GUI thread.
     void SetStale(bool stale);
@@ -54,6 +57,7 @@ class PictureView : public QWidget {
         std::unique_ptr<std::uint32_t[]> pixels;
         int width = 0;
         int height = 0;
+        std::uint64_t number = 0;  // among the pictures presented
     };
 
     void Arrived();  // GUI thread
@@ -71,7 +75,7 @@ class PictureView : public QWidget {
     std::atomic<bool> paintAsked_{false};
     std::atomic<std::uint64_t> presented_{0};
     std::function<void()> arrived_;
-    std::function<void()> painted_;
+    std::function<void(std::uint64_t)> painted_;
     bool unpainted_ = false;  // GUI thread: the buffer taken last is not painted yet
     bool stale_ = false;
 };

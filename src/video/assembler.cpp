@@ -28,10 +28,11 @@ LocalTimeSource CurrentClock() {
 // The state of one assembler thread. Names follow the program's diagnostics.
 //
 // Socket buffers are returned to the receiver (h_ImageSocketBufferSemaphore)
-// only once their bytes are no longer needed. The one exception to "copied
-// means done" is the newest buffer when a frame ends inside it: its tail
+// as soon as their bytes are no longer needed. The one exception to "copied
+// means done" is the newest buffer: when a frame ends inside it, its tail
 // holds the start of the next record and is read again from the ring, so it
-// stays held (counted in taken_) until the next frame completes.
+// stays held (counted in taken_) until the next buffer is taken or the next
+// frame completes.
 class FrameAssembler {
   public:
     FrameAssembler()
@@ -105,13 +106,26 @@ class FrameAssembler {
             }
             ++taken_;
             const std::uint16_t slot = ReadIndex();
-            MakeRoom(kSocketSlotSize);
-            std::memcpy(assembly_ + iBufferOffset_, ring_ + slot * kSocketSlotSize,
-                        kSocketSlotSize);
-            iBufferOffset_ += kSocketSlotSize;
+            // The receiver hands a buffer on at the end of a burst, so it
+            // may hold fewer bytes than its size.
+            const std::size_t fill =
+                std::min<std::size_t>(k_.w_SocketSlotFill[slot].load(), kSocketSlotSize);
+            MakeRoom(fill);
+            std::memcpy(assembly_ + iBufferOffset_, ring_ + slot * kSocketSlotSize, fill);
+            iBufferOffset_ += fill;
             iSocketBufferOffset_ = 0;
-            slotBytes_ = kSocketSlotSize;
+            slotBytes_ = fill;
+            newestFill_ = fill;
             k_.w_ImageSocketBufferReadIndex = NextSocketSlot(slot);
+            // Only the newest buffer can be read again (its tail may start
+            // the next record); the older ones are copied and go back now.
+            // Buffers ended early by bursts may hold a few hundred bytes
+            // each, and a record held whole across them could need more
+            // buffers than the ring has.
+            if (taken_ >= 2) {
+                ReleaseFreeSlots(taken_ - 1);
+                taken_ = 1;
+            }
             return true;
         }
         MakeRoom(iAvailableSize_);
@@ -186,12 +200,12 @@ class FrameAssembler {
     void Complete() {
         const std::size_t end = kFrameHeaderSize + contentlength_;
         iAvailableSize_ = iBufferOffset_ - end;
-        // The gathered bytes end at the end of the newest socket buffer. When
-        // the rest lies wholly in it, it is read from there again; a rest
-        // that reaches back before it (records found by resynchronisation)
-        // is taken from the assembly buffer instead.
+        // The gathered bytes end at the end of the newest socket buffer's
+        // fill. When the rest lies wholly in it, it is read from there
+        // again; a rest that reaches back before it (records found by
+        // resynchronisation) is taken from the assembly buffer instead.
         if (iAvailableSize_ <= slotBytes_ && taken_ > 0) {
-            iSocketBufferOffset_ = kSocketSlotSize - iAvailableSize_;
+            iSocketBufferOffset_ = newestFill_ - iAvailableSize_;
             surplusInAssembly_ = false;
         } else {
             iSocketBufferOffset_ = 0;
@@ -263,6 +277,8 @@ class FrameAssembler {
 
     // Trailing gathered bytes that are a copy of the newest held socket buffer.
     std::size_t slotBytes_ = 0;
+    // The bytes the receiver put in the newest taken socket buffer.
+    std::size_t newestFill_ = 0;
     // The left-over bytes wait in the assembly buffer at surplusAt_ instead of
     // in the kept socket buffer.
     bool surplusInAssembly_ = false;

@@ -98,24 +98,35 @@ class StreamReceiver {
                 TRACE("Get_Image_Data_Thread : no free socket buffer (%u)\n", wait);
                 return EndWithReLogin(1);
             }
-            if (!FillSlot()) {
+            std::size_t fill = 0;
+            const bool connected = FillSlot(fill);
+            // Bytes that came before a failure are still handed on: they may
+            // end the picture on screen until the re-login.
+            if (fill > 0) {
+                // A publish beyond the filled semaphore's maximum would lose
+                // the buffer and put the assembler a buffer behind for good.
+                if (!platform::ReleaseSemaphore(k_.h_SocketBufferFilledSemaphore.load(), 1)) {
+                    TRACE("Get_Image_Data_Thread : filled buffer not accepted\n");
+                    return EndWithReLogin(1);
+                }
+                k_.w_ImageSocketBufferWriteIndex = NextSocketSlot(WriteIndex());
+            }
+            if (!connected) {
                 return EndWithReLogin(1);
             }
-            // A publish beyond the filled semaphore's maximum would lose the
-            // buffer and put the assembler a buffer behind for good.
-            if (!platform::ReleaseSemaphore(k_.h_SocketBufferFilledSemaphore.load(), 1)) {
-                TRACE("Get_Image_Data_Thread : filled buffer not accepted\n");
-                return EndWithReLogin(1);
-            }
-            k_.w_ImageSocketBufferWriteIndex = NextSocketSlot(WriteIndex());
         }
     }
 
-    // Fills the buffer at the write index with exactly one slot of stream
-    // bytes, carry-over first. False when the connection failed.
-    bool FillSlot() {
-        std::uint8_t* slot = ring_ + WriteIndex() * kSocketSlotSize;
-        std::size_t fill = 0;
+    // Fills the buffer at the write index, carry-over first, until it is
+    // full or the socket has nothing more waiting (the end of a burst, such
+    // as a picture's last bytes: they must not wait for the next picture to
+    // fill the buffer). The fill length goes beside the buffer and into
+    // `fill`. False when the connection failed (`fill` then holds what came
+    // before).
+    bool FillSlot(std::size_t& fill) {
+        const std::uint16_t index = WriteIndex();
+        std::uint8_t* slot = ring_ + index * kSocketSlotSize;
+        fill = 0;
         if (carryCount_ > 0) {
             std::memcpy(slot, scratch_.data() + carryAt_, carryCount_);
             fill = carryCount_;
@@ -125,17 +136,27 @@ class StreamReceiver {
             k_.f_ImageDataReceiving = 1;
             int received;
             try {
-                received = socket_.Receive(scratch_.data(), static_cast<int>(scratch_.size()),
-                                           kReceiveTimeoutSeconds);
+                // With bytes in hand only what is already waiting is taken:
+                // the same call that would come next anyway, not waiting.
+                received =
+                    fill > 0
+                        ? socket_.ReceiveWaiting(scratch_.data(), static_cast<int>(scratch_.size()))
+                        : socket_.Receive(scratch_.data(), static_cast<int>(scratch_.size()),
+                                          kReceiveTimeoutSeconds);
             } catch (const CBlockingSocketException& e) {
                 TRACE("Get_Image_Data_Thread : %s\n", e.what());
                 if (e.Message() == "Receive") {
                     k_.f_ReceiveBroken = 1;
                 }
+                SetFill(index, fill);
                 return false;
+            }
+            if (received == 0 && fill > 0) {
+                break;  // nothing more at this moment
             }
             if (received <= 0 || static_cast<std::size_t>(received) > scratch_.size()) {
                 k_.f_ReceiveBroken = 1;
+                SetFill(index, fill);
                 return false;
             }
             const auto count = static_cast<std::size_t>(received);
@@ -151,7 +172,12 @@ class StreamReceiver {
                 fill = kSocketSlotSize;
             }
         }
+        SetFill(index, fill);
         return true;
+    }
+
+    void SetFill(std::uint16_t index, std::size_t fill) {
+        k_.w_SocketSlotFill[index] = static_cast<std::uint16_t>(fill);
     }
 
     std::uint16_t WriteIndex() const {

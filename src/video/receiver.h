@@ -1,8 +1,9 @@
 // The picture stream receiver: the first stage of the live picture pipeline.
 // One thread per stream connection: it waits for the start signal of a
 // login, connects, asks for the stream, and copies the raw bytes into the
-// socket-buffer ring, publishing each buffer when it holds exactly its size.
-// It knows nothing about frames.
+// socket-buffer ring, publishing each buffer with its fill length when it is
+// full or when the socket has nothing more waiting (the end of a burst). It
+// knows nothing about frames.
 #pragma once
 
 #include <cstddef>

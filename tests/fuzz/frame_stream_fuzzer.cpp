@@ -4,12 +4,15 @@
 // the presentation (takes each picture, frees the slot).
 //
 // Input: byte 0 holds the chunk-table length - 1 (low nibble) and the
-// recorder's kind (high nibble); then the chunk table, one byte per size
-// (1..1400); the rest is the stream. The sizes are used in turn where the
-// receiver's work depends on them, each chunk taken by one receive: at the
-// start of the stream and around every socket-buffer boundary, where a
-// receive is split between two buffers. Between those windows the stream
-// goes in one send.
+// recorder's kind (high nibble); then the chunk table, one byte per chunk:
+// the size (1..1400, low seven bits) and whether the peer pauses after it
+// (high bit); the rest is the stream. The chunks are used in turn where the
+// receiver's work depends on them: at the start of the stream and around
+// every socket-buffer boundary, where a receive is split between two
+// buffers. Between those windows the stream goes in one send. A pause lasts
+// until the receiver has handed every byte sent on, so that it ends a
+// buffer early there (the end of a burst); without one the next chunk
+// follows at once.
 //
 // After the stream the peer sends zeros enough to end any record in
 // progress, one last record of its own and a buffer of zeros (more when the
@@ -220,18 +223,21 @@ class Pass {
         return true;
     }
 
-    // Until the receiver has taken `total` bytes, a whole number of
-    // buffers, and handed the last buffer on; false when it ended first.
+    // Until the receiver has taken `total` bytes and, most likely, handed
+    // them on: it does so as soon as it finds the socket empty, so the write
+    // index stops moving. Nothing below depends on the last hand-over having
+    // happened; a late one only costs another buffer of zeros. False when
+    // the receiver ended first.
     bool AwaitPublished(std::size_t total) {
         if (!AwaitReceived(total)) {
             return false;
         }
-        const auto index = static_cast<std::uint16_t>(total / kSlot % kSocketSlotCount);
-        while (k_.w_ImageSocketBufferWriteIndex != index) {
-            if (ReceiverEnded()) {
-                return false;
-            }
+        std::uint16_t index = k_.w_ImageSocketBufferWriteIndex;
+        for (int still = 0; still < 3;) {
             Wait();
+            const std::uint16_t now = k_.w_ImageSocketBufferWriteIndex;
+            still = now == index ? still + 1 : 0;
+            index = now;
         }
         return true;
     }
@@ -358,9 +364,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
+struct Chunk {
+    std::size_t size;
+    bool pauseAfter;
+};
+
 struct Input {
     std::uint8_t kind = 0;
-    std::vector<std::size_t> chunks;
+    std::vector<Chunk> chunks;
     Buffer stream;  // as the recorder sends it
     Buffer tail;    // the zeros and the end record after it
     // A record found by resynchronising is taken only once the next buffer
@@ -368,20 +379,21 @@ struct Input {
     // of zeros.
     std::size_t extraBuffers = 0;
 
-    // The size of chunk `c`, which starts at stream offset `sent`: the
-    // table's sizes in a window around each buffer boundary (and at the
-    // start) as wide as four of them, else a jump to the next window. Each
-    // chunk waits for the receiver, so the windows are kept narrow.
-    std::size_t NextChunk(std::size_t sent, std::size_t c) const {
+    // Chunk `c`, which starts `into` bytes after the start of the
+    // receiver's current buffer: the table's chunks in a window around each
+    // buffer boundary (and at the start) as wide as four of them, else a
+    // jump to the next window. Chunks may wait for the receiver, so the
+    // windows are kept narrow.
+    Chunk NextChunk(std::size_t into, std::size_t c) const {
         std::size_t cycle = 0;
         for (std::size_t i = 0; i < chunks.size() && i < kWindowChunks; ++i) {
-            cycle += chunks[i];
+            cycle += chunks[i].size;
         }
         const std::size_t before = cycle / 2 + 1;  // of the window ahead of a boundary
-        const std::size_t into = sent % kSlot;
+        into %= kSlot;
         const std::size_t toBoundary = kSlot - into;
         if (toBoundary > before && into + before >= cycle) {
-            return toBoundary - before;
+            return {toBoundary - before, false};
         }
         return chunks[c % chunks.size()];
     }
@@ -392,18 +404,18 @@ Input Split(const std::uint8_t* data, std::size_t size) {
     in.kind = data[0] >> 4;
     const std::size_t tableLength = std::min<std::size_t>((data[0] & 15) + 1, size - 1);
     for (std::size_t i = 0; i < tableLength; ++i) {
-        in.chunks.push_back(1 + data[1 + i] * (kMaxChunk - 1) / 255);
+        const std::uint8_t b = data[1 + i];
+        in.chunks.push_back({1 + (b & 0x7F) * (kMaxChunk - 1) / 0x7F, (b & 0x80) != 0});
     }
     if (in.chunks.empty()) {
-        in.chunks.push_back(kMaxChunk);
+        in.chunks.push_back({kMaxChunk, true});
     }
     in.stream.assign(data + 1 + tableLength, data + size);
     in.tail.assign(FlushLength(in.stream), 0);
     AppendEndRecord(in.tail);
-    const std::size_t total = in.stream.size() + in.tail.size();
-    // Whole buffers, and the one more that the end record, found by
-    // resynchronising, always needs.
-    in.tail.resize((total + kSlot - 1) / kSlot * kSlot + kSlot - in.stream.size(), 0);
+    // A buffer of zeros after it, as the end record, found by
+    // resynchronising, needs one more buffer.
+    in.tail.resize(in.tail.size() + kSlot, 0);
     in.extraBuffers = RecordStarts(in.stream) + 1;
     return in;
 }
@@ -456,10 +468,16 @@ std::optional<std::vector<Buffer>> RunPass(const Input& in) {
         }
         complete = true;
         std::size_t sent = 0;
+        std::size_t bufferStart = 0;  // where the receiver's current buffer began
         for (std::size_t c = 0; complete && sent < in.stream.size(); ++c) {
-            const std::size_t n = std::min(in.NextChunk(sent, c), in.stream.size() - sent);
-            complete = pass.Send(peer, in.stream.data() + sent, n) && pass.AwaitReceived(sent + n);
+            const Chunk chunk = in.NextChunk(sent - bufferStart, c);
+            const std::size_t n = std::min(chunk.size, in.stream.size() - sent);
+            complete = pass.Send(peer, in.stream.data() + sent, n);
             sent += n;
+            if (chunk.pauseAfter) {
+                complete = complete && pass.AwaitPublished(sent);
+                bufferStart = sent;
+            }
         }
         complete = complete && pass.Send(peer, in.tail.data(), in.tail.size()) &&
                    pass.AwaitPublished(in.stream.size() + in.tail.size());

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -169,6 +170,40 @@ TEST(BlockingSocketThreaded, NameLookUpGivesTheFirstAddressOrFailsByName) {
     }
     EXPECT_THROW(CBlockingSocket::GetHostByName("", 80), CBlockingSocketException);
     platform::SetHostResolver({});
+}
+
+TEST(BlockingSocketThreaded, ReceiveWaitingTakesOnlyWhatIsThereAndReportsAClosedPeer) {
+    std::uint16_t port = 0;
+    const int listener = test::BindLoopback(SOCK_STREAM, port);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    CBlockingSocket socket;
+    socket.Create();
+    socket.Connect(CSockAddr("127.0.0.1", port));
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    auto readable = [&] {
+        pollfd p{socket.Descriptor(), POLLIN, 0};
+        return ::poll(&p, 1, 5000) == 1;
+    };
+
+    std::uint8_t buffer[16] = {};
+    EXPECT_EQ(socket.ReceiveWaiting(buffer, sizeof buffer), 0);  // nothing yet: no wait
+    ASSERT_EQ(::send(peer, "abcde", 5, 0), 5);
+    ASSERT_TRUE(readable());
+    EXPECT_EQ(socket.ReceiveWaiting(buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer, buffer + 5), "abcde");
+    EXPECT_EQ(socket.ReceiveWaiting(buffer, sizeof buffer), 0);
+
+    ::close(peer);
+    ASSERT_TRUE(readable());
+    try {
+        socket.ReceiveWaiting(buffer, sizeof buffer);
+        ADD_FAILURE() << "a closed connection was not reported";
+    } catch (const CBlockingSocketException& e) {
+        EXPECT_EQ(e.Message(), "Receive");
+    }
+    ::close(listener);
 }
 
 }  // namespace

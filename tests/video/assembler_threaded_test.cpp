@@ -99,16 +99,25 @@ class AssemblerThreaded : public test::PipelineTest {
     // when a free buffer was not there within a second.
     bool Feed(const Buffer& bytes) {
         EXPECT_EQ(bytes.size() % kSlot, 0u);
-        AppKernelObject& k = kernel();
         for (std::size_t at = 0; at + kSlot <= bytes.size(); at += kSlot) {
-            if (platform::WaitOne(k.h_ImageSocketBufferSemaphore, 1000) != 0) {
+            if (!FeedSlot(bytes.data() + at, kSlot)) {
                 return false;
             }
-            std::memcpy(k.lpb_SocketBufferRing.get() + writeIndex_ * kSlot, bytes.data() + at,
-                        kSlot);
-            EXPECT_TRUE(platform::ReleaseSemaphore(k.h_SocketBufferFilledSemaphore, 1));
-            writeIndex_ = (writeIndex_ + 1) % kSocketSlotCount;
         }
+        return true;
+    }
+
+    // Publishes one socket buffer holding `fill` bytes, as the receiver does
+    // at the end of a burst.
+    bool FeedSlot(const std::uint8_t* bytes, std::size_t fill) {
+        AppKernelObject& k = kernel();
+        if (platform::WaitOne(k.h_ImageSocketBufferSemaphore, 1000) != 0) {
+            return false;
+        }
+        std::memcpy(k.lpb_SocketBufferRing.get() + writeIndex_ * kSlot, bytes, fill);
+        k.w_SocketSlotFill[writeIndex_] = static_cast<std::uint16_t>(fill);
+        EXPECT_TRUE(platform::ReleaseSemaphore(k.h_SocketBufferFilledSemaphore, 1));
+        writeIndex_ = (writeIndex_ + 1) % kSocketSlotCount;
         return true;
     }
 
@@ -148,6 +157,74 @@ TEST_F(AssemblerThreaded, RecordEndingAtABufferEndReturnsEveryBuffer) {
     const Buffer next = Jpeg(kSlot - 32, 2);
     ASSERT_TRUE(Feed(RecordBytes({.jpeg = next})));
     EXPECT_EQ(NextPicture(), next);
+    EXPECT_EQ(SettledFreeSlots(10), 10);
+}
+
+// Buffers that the receiver ended early at the end of a burst: each picture
+// is handed on as soon as the buffer with its last byte comes, whatever the
+// buffer's length, and the kept buffer's rest is read up to its fill only.
+TEST_F(AssemblerThreaded, PartlyFilledBuffersHandOnEachPictureWithItsLastByte) {
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> records;  // sizes with the 32-byte header
+        std::vector<std::size_t> fills;    // the buffers, in order
+    } cases[] = {
+        {"ending exactly at a full buffer's end", {kSlot}, {kSlot}},
+        {"ending one byte before a full buffer's end", {kSlot - 1, 1000}, {kSlot, 999}},
+        {"ending one byte after a full buffer's end", {kSlot + 1}, {kSlot, 1}},
+        {"ending exactly at a short buffer's end", {3000}, {3000}},
+        {"one byte in a short buffer, then the rest", {500}, {1, 499}},
+        {"larger than several buffers of mixed lengths",
+         {5 * kSlot + 300},
+         {kSlot, 100, kSlot, 40, kSlot, kSlot, 7000, 5 * kSlot + 300 - 4 * kSlot - 7140}},
+        {"two records sharing a short buffer", {1000, 2000}, {1500, 1500}},
+        {"the next record's start left in a short kept buffer", {500, 4000, 200}, {2000, 2700}},
+        {"a header cut in a short buffer", {40, 700}, {50, 10, 680}},
+    };
+    StartAssembler();
+    std::uint8_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffer stream;
+        std::vector<std::pair<std::size_t, Buffer>> ends;  // stream offset of each end, picture
+        for (std::size_t size : c.records) {
+            const Buffer jpeg = Jpeg(size - 32, seed++);
+            const Buffer r = RecordBytes({.jpeg = jpeg});
+            stream.insert(stream.end(), r.begin(), r.end());
+            ends.emplace_back(stream.size(), jpeg);
+        }
+        std::size_t fed = 0, next = 0;
+        for (std::size_t fill : c.fills) {
+            ASSERT_LE(fed + fill, stream.size());
+            ASSERT_TRUE(FeedSlot(stream.data() + fed, fill));
+            fed += fill;
+            // Every picture that ends in the bytes so far is there now.
+            for (; next < ends.size() && ends[next].first <= fed; ++next) {
+                const auto picture = NextPicture();
+                ASSERT_TRUE(picture.has_value()) << "picture " << next << " after " << fed;
+                EXPECT_TRUE(*picture == ends[next].second) << "picture " << next;
+            }
+        }
+        ASSERT_EQ(fed, stream.size());
+        EXPECT_EQ(next, ends.size());
+        EXPECT_FALSE(NextPicture(100));
+        EXPECT_EQ(SettledFreeSlots(10), 10);
+    }
+}
+
+TEST_F(AssemblerThreaded, TheLongestRecordInMoreShortBuffersThanTheRingHasComesThrough) {
+    // A slow link: every segment ends a burst, so each buffer holds 1448
+    // bytes. The record needs 46 of them; the ring has ten free.
+    StartAssembler();
+    const Buffer longest = Jpeg(0xFFFF, 5);
+    const Buffer record = RecordBytes({.jpeg = longest});
+    for (std::size_t at = 0; at < record.size(); at += 1448) {
+        ASSERT_TRUE(FeedSlot(record.data() + at, std::min<std::size_t>(1448, record.size() - at)))
+            << "no free socket buffer at byte " << at;
+    }
+    const auto picture = NextPicture();
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_TRUE(*picture == longest);
     EXPECT_EQ(SettledFreeSlots(10), 10);
 }
 

@@ -66,6 +66,25 @@ class ReceiverThreaded : public test::PipelineTest {
         return platform::WaitOne(kernel().h_StartToShowImageEvent, Real(5000)) == 0;
     }
 
+    // Plays the assembler: takes the published buffers in ring order, each
+    // with its fill length, until `total` bytes have come (or a buffer is
+    // not there within `ms`), and frees each at once.
+    Bytes TakePublished(std::size_t total, std::uint32_t ms = 5000) {
+        AppKernelObject& k = kernel();
+        Bytes got;
+        while (got.size() < total && platform::WaitOne(k.h_SocketBufferFilledSemaphore, ms) == 0) {
+            const std::uint16_t fill = k.w_SocketSlotFill[readIndex_].load();
+            EXPECT_GE(fill, 1u);
+            EXPECT_LE(fill, kSlot);
+            const std::uint8_t* slot = k.lpb_SocketBufferRing.get() + readIndex_ * kSlot;
+            got.insert(got.end(), slot, slot + std::min<std::size_t>(fill, kSlot));
+            readIndex_ = (readIndex_ + 1) % kSocketSlotCount;
+            ++published_;
+            platform::ReleaseSemaphore(k.h_ImageSocketBufferSemaphore, 1);
+        }
+        return got;
+    }
+
     std::optional<std::uint32_t> ReceiverExit(std::uint32_t ms = 5000) {
         return ExitCode(kernel().h_GetJpegImageThread, ms);
     }
@@ -74,9 +93,12 @@ class ReceiverThreaded : public test::PipelineTest {
         EXPECT_EQ(kernel().f_ImageStreamOpen.load(), 0u);
         EXPECT_EQ(kernel().f_ImageDataReceiving.load(), 0u);
     }
+
+    std::size_t readIndex_ = 0;
+    std::size_t published_ = 0;
 };
 
-TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesWholeBuffersInOrder) {
+TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesEveryByteInOrderWithItsLength) {
     SessionToken token{};
     for (int i = 0; i < 15; ++i) {
         token[i] = static_cast<std::uint8_t>(0xA0 + i);
@@ -87,9 +109,12 @@ TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesWholeBuffersInOrder) {
     platform::SetEvent(kernel().h_FeedBackForResetEvent);
     platform::SetEvent(kernel().h_NotifyGetJPEGImageThreadResetEvent);
 
-    // Twelve buffers and 100 bytes, in pieces that straddle buffer ends.
+    // Twelve buffers and 100 bytes, in pieces that straddle buffer ends,
+    // some after a pause (a buffer ends early there).
     const Bytes stream = Pattern(12 * kSlot + 100);
-    ScriptedPeer peer({96, Pieces(stream, {3000, 5000, 9000, 1, 8191, 20000}), false});
+    std::vector<ScriptStep> steps = Pieces(stream, {3000, 5000, 9000, 1, 8191, 20000});
+    steps[2].pauseBefore = steps[4].pauseBefore = steps.back().pauseBefore = milliseconds(100);
+    ScriptedPeer peer({96, steps, false});
     Use(peer.port());
     const std::uint32_t before = platform::GetTickCount();
     StartReceiver();
@@ -111,20 +136,19 @@ TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesWholeBuffersInOrder) {
     EXPECT_EQ(platform::WaitOne(k.h_FeedBackForResetEvent, 0), platform::kWaitTimeout);
     EXPECT_EQ(k.f_ImageStreamOpen.load(), 1u);
 
-    // Play the assembler: each buffer in ring order, the write index wrapping
-    // from 10 to 0.
-    for (std::size_t n = 0; n < 12; ++n) {
-        ASSERT_EQ(platform::WaitOne(k.h_SocketBufferFilledSemaphore, 5000), 0u) << n;
-        const std::uint8_t* slot = k.lpb_SocketBufferRing.get() + (n % kSocketSlotCount) * kSlot;
-        EXPECT_EQ(0, std::memcmp(slot, stream.data() + n * kSlot, kSlot)) << "buffer " << n;
-        platform::ReleaseSemaphore(k.h_ImageSocketBufferSemaphore, 1);
-    }
+    // Every byte arrives, the last 100 too: a buffer is handed on when the
+    // socket has nothing more, not only when it is full. The pauses end
+    // buffers early, so there are more than thirteen and the write index
+    // wraps.
+    const Bytes got = TakePublished(stream.size());
+    EXPECT_TRUE(got == stream) << got.size() << " of " << stream.size() << " bytes";
+    EXPECT_GT(published_, 13u);
     // The statistics window started with the stream (before the first buffer).
     EXPECT_EQ(k.l_ShownFrameCount.load(), 0);
     EXPECT_LE(k.dw_StatisticStartTick.load() - before, 5000u);
-    // The last 100 bytes wait for the rest of their buffer.
     EXPECT_EQ(platform::WaitOne(k.h_SocketBufferFilledSemaphore, 200), platform::kWaitTimeout);
-    EXPECT_EQ(k.w_ImageSocketBufferWriteIndex.load(), 1);
+    // The index moves just after the publish.
+    EXPECT_EQ(k.w_ImageSocketBufferWriteIndex.load(), published_ % kSocketSlotCount);
     EXPECT_EQ(k.l_ReceivedByteCount.load(), static_cast<std::int32_t>(stream.size()));
     EXPECT_EQ(k.f_ImageDataReceiving.load(), 1u);
     EXPECT_FALSE(MailboxCode());
@@ -150,8 +174,8 @@ TEST_F(ReceiverThreaded, BrokenOrSilentConnectionAsksForReLogin) {
         EXPECT_EQ(MailboxCode(), 1u);
         EXPECT_EQ(kernel().f_ReceiveBroken.load(), c.expectedBroken);
         EXPECT_EQ(kernel().l_ReceivedByteCount.load(), 1000);
-        // Less than a buffer never reaches the assembler.
-        EXPECT_EQ(Count(kernel().h_SocketBufferFilledSemaphore), 0);
+        // What came before the end is handed on, though less than a buffer.
+        EXPECT_EQ(TakePublished(1000, 0), Bytes(Pattern(1000)));
         ExpectFlagsCleared();
         platform::StopThread(kernel().h_GetJpegImageThread, 0);
         platform::ReleaseSemaphore(kernel().h_FeedBackMessageTriggerSemaphore, 1);
