@@ -3,6 +3,7 @@
 // stepped over without a crash; the folder's files in order.
 #include "model/player_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -13,6 +14,7 @@
 #include "model/record_folder.h"
 #include "sample_recording.h"
 #include "support/fakes.h"
+#include "support/time_zone.h"
 
 namespace travik::player {
 namespace {
@@ -219,6 +221,44 @@ TEST(RecordFolder, FilesInTimeOrderAndTheirNeighbours) {
     EXPECT_EQ(NeighbourFile(dir.File("261213T070000.vsr"), 1), dir.File("Alarm261213T090000.vsr"));
     EXPECT_EQ(NeighbourFile(dir.File("261213T070000.vsr"), -1), dir.File("notes.vsr"));
     EXPECT_FALSE(NeighbourFile(dir.File("Alarm261213T090000.vsr"), 1));
+}
+
+// 02:30 summer time and, 35 minutes later by the ticks of the same run,
+// 02:05 winter time: the list keeps the recorded order, placed by a file of
+// the run outside the repeated hour or by the files' last writes.
+TEST(RecordFolder, FilesAcrossTheEndOfSummerTimeListInRecordedOrder) {
+    test::ScopedTimeZone berlin("Europe/Berlin");
+    const std::int64_t summerUtc = 1'792'888'200'000;  // 2026-10-25 00:30:00 UTC
+    constexpr std::uint32_t kLater = 35 * 60 * 1000;
+    for (const bool reference : {true, false}) {
+        SCOPED_TRACE(reference ? "by the ticks of an earlier file" : "by the last writes");
+        test::TempDir dir;
+        Sample summer{2};
+        summer.start = {2026, 10, 0, 25, 2, 30, 0, 0};
+        Sample winter{2};
+        winter.start = {2026, 10, 0, 25, 2, 5, 0, 0};
+        winter.firstTick = summer.firstTick + kLater;
+        ASSERT_TRUE(WriteSample(dir.File("a.vsr"), summer));
+        ASSERT_TRUE(WriteSample(dir.File("b.vsr"), winter));
+        const auto setTime = [&](const std::string& path, std::int64_t utcMs) {
+            const timespec times[2] = {{utcMs / 1000, 0}, {utcMs / 1000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        };
+        // A copied folder has the same write time on every file.
+        setTime(dir.File("a.vsr"), reference ? summerUtc + 3'600'000 : summerUtc + 1000);
+        setTime(dir.File("b.vsr"), reference ? summerUtc + 3'600'000 : summerUtc + kLater + 1000);
+        if (reference) {
+            Sample early{1};
+            early.start = {2026, 10, 0, 25, 1, 50, 0, 0};
+            early.firstTick = summer.firstTick - 40 * 60 * 1000;
+            ASSERT_TRUE(WriteSample(dir.File("c.vsr"), early));
+        }
+        const auto files = ListRecordFolder(dir.path());
+        ASSERT_EQ(files.size(), reference ? 3u : 2u);
+        EXPECT_EQ(files[files.size() - 2].name, "a.vsr");
+        EXPECT_EQ(files.back().name, "b.vsr");
+        EXPECT_EQ(NeighbourFile(dir.File("a.vsr"), 1), dir.File("b.vsr"));
+    }
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "capture/file_descriptor.h"
 #include "capture/record_format.h"
 #include "capture/record_names.h"
+#include "export_timeline.h"
 
 namespace travik::player {
 
@@ -27,6 +30,11 @@ RecordFileSummary SummariseRecordFile(const std::string& path) {
         return s;
     }
     s.bytes = static_cast<std::uint64_t>(size);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0) {
+        s.modifiedUtcMs =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+    }
     const auto h = capture::DecodeRecordHeader(header);
     s.recordFile = h->IsRecordFile();
     s.headerPictures = h->frameCount;
@@ -35,11 +43,13 @@ RecordFileSummary SummariseRecordFile(const std::string& path) {
         if (capture::ReadAt(fd.get(), kRecordHeaderSize, record)) {
             if (const auto r = capture::DecodeFrameRecord(record)) {
                 s.first = r->time;
+                s.firstRecord = *r;
             }
         }
         if (capture::ReadAt(fd.get(), s.bytes - kFrameRecordSize, record)) {
             if (const auto r = capture::DecodeFrameRecord(record)) {
                 s.last = r->time;
+                s.lastRecord = *r;
             }
         }
     }
@@ -59,11 +69,40 @@ std::vector<RecordFileSummary> ListRecordFolder(const std::string& folder) {
         }
     }
     ::closedir(dir);
-    const auto key = [](const RecordFileSummary& s) {
-        return std::make_pair(s.first ? capture::LocalSeconds(*s.first) : -1, s.name);
-    };
-    std::sort(files.begin(), files.end(),
-              [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    // Local times repeat when summer time ends: files are placed in UTC the
+    // way the export places them.
+    std::vector<exporting::SourceClock> clocks;
+    std::vector<std::size_t> clocked;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].firstRecord) {
+            clocks.push_back({*files[i].firstRecord,
+                              files[i].lastRecord.value_or(*files[i].firstRecord),
+                              files[i].modifiedUtcMs});
+            clocked.push_back(i);
+        }
+    }
+    const auto places = exporting::PlaceSources(clocks);
+    std::vector<std::optional<std::int64_t>> moment(files.size());
+    for (std::size_t k = 0; k < clocked.size(); ++k) {
+        if (places[k].known) {
+            moment[clocked[k]] = places[k].firstUtcMs;
+        }
+    }
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const std::int64_t ma = moment[a].value_or(std::numeric_limits<std::int64_t>::min());
+        const std::int64_t mb = moment[b].value_or(std::numeric_limits<std::int64_t>::min());
+        return ma != mb ? ma < mb : files[a].name < files[b].name;
+    });
+    std::vector<RecordFileSummary> sorted;
+    sorted.reserve(files.size());
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(files[i]));
+    }
+    files = std::move(sorted);
     return files;
 }
 
