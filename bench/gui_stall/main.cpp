@@ -17,7 +17,8 @@
 //   gui_stall_bench DATA_DIR PORT PASSWORD
 //   DATA_DIR holds BMP/ and CtrlFile.ini (a build's bin folder); PORT is the
 //   simulator's command port on 127.0.0.1, PASSWORD user admin's.
-// Prints the tick count, the longest stall, the 99th and 50th percentiles.
+// Prints the tick count, the longest stall, the 99th and 50th percentiles;
+// GUI_STALL_LIST=1 also lists each stall over 16 ms on standard error.
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -163,6 +164,10 @@ int main(int argc, char** argv) {
                 const qint64 now = clock.nsecsElapsed();
                 if (last >= 0) {
                     lateness.push_back(std::max(0.0, (now - last) / 1e6 - kTickMs));
+                    if (lateness.back() > 16.0 && std::getenv("GUI_STALL_LIST") != nullptr) {
+                        std::fprintf(stderr, "stall %.1f ms at %.2f s\n", lateness.back(),
+                                     now / 1e9);
+                    }
                 }
                 last = now;
                 if (done) {
@@ -196,7 +201,15 @@ int main(int argc, char** argv) {
         const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
         return sorted[at];
     };
-    std::printf("ticks %zu  longest stall %.1f ms  p99 %.1f ms  p50 %.2f ms  exit code %d\n",
-                sorted.size(), sorted.back(), percentile(0.99), percentile(0.50), code);
+    // A stall yields one late tick however long it lasts: the time spent in
+    // stalls longer than a 60 Hz frame says more than the tick percentiles.
+    double stalled = 0;
+    for (double late : sorted) {
+        stalled += late > 16.0 ? late : 0.0;
+    }
+    std::printf(
+        "ticks %zu  longest stall %.1f ms  p99 %.1f ms  p50 %.2f ms  in stalls >16 ms %.0f ms  "
+        "exit code %d\n",
+        sorted.size(), sorted.back(), percentile(0.99), percentile(0.50), stalled, code);
     return 0;
 }
