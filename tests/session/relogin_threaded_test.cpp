@@ -349,8 +349,9 @@ TEST_F(ReLoginThreaded, StartsFromTwoThreadsAtOnceLeaveOneWorker) {
     ResetReLoginThreadsPeak();
     platform::Handle a = platform::CreateThread(starter, 200);
     platform::Handle b = platform::CreateThread(starter, 200);
-    ASSERT_EQ(platform::WaitOne(a, 60000), 0u);
-    ASSERT_EQ(platform::WaitOne(b, 60000), 0u);
+    // The fixture's clock runs a hundred times fast: a minute of real time.
+    ASSERT_EQ(platform::WaitOne(a, 6000000), 0u);
+    ASSERT_EQ(platform::WaitOne(b, 6000000), 0u);
     platform::CloseHandle(a);
     platform::CloseHandle(b);
     EXPECT_TRUE(platform::ThreadRunning(kernel().h_ReLoginThread));
