@@ -209,10 +209,10 @@ void CPalladDlg::CreateControls() {
     }
     for (int i = 0; i < kToolButtonCount; ++i) {
         tools_[i] = make(kToolButtons[i].id);
-        tools_[i]->setEnabled(MayUse(levelNumber_, kToolButtons[i].id));
+        tools_[i]->setEnabled(controller_.MayUseControl(kToolButtons[i].id));
     }
     // Created only for a user who may use it.
-    if (MayUse(levelNumber_, kIdPower)) {
+    if (controller_.MayUseControl(kIdPower)) {
         power_ = make(kIdPower);
     }
     openPanel_ = make(kIdOpenPanel);
@@ -239,7 +239,7 @@ void CPalladDlg::LoadControlImages() {
         CVtxButton* b = tools_[i];
         const bool nState = skin.id == kIdConnect || skin.id == kIdResolution ||
                             skin.id == kIdQuality || skin.id == kIdRecord;
-        if (!MayUse(levelNumber_, skin.id)) {
+        if (!controller_.MayUseControl(skin.id)) {
             // The "_n" images for every state; the button stays disabled.
             if (nState) {
                 QStringList names;
@@ -456,7 +456,7 @@ void CPalladDlg::ShowControls(bool shown) {
     }
     const bool panelButtons = shown && MayOpenPanel();
     openPanel_->setVisible(panelButtons && !panelOpen_);
-    closePanel_->setVisible(panelButtons && panelOpen_ && MayUse(levelNumber_, kIdClosePanel));
+    closePanel_->setVisible(panelButtons && panelOpen_ && controller_.MayUseControl(kIdClosePanel));
 }
 
 void CPalladDlg::PlaceWindow(const PixelRect& rect) {
@@ -739,7 +739,7 @@ void CPalladDlg::keyPressEvent(QKeyEvent* event) {
             ToggleFullScreen();
             return;
         case Shortcut::Action::Snapshot:
-            if (MayUse(levelNumber_, kIdSnapshot)) {
+            if (controller_.MayUseControl(kIdSnapshot)) {
                 OnCommand(kIdSnapshot);
             }
             return;
