@@ -91,7 +91,7 @@ bool Capture::ManualRecording() const {
     return Kernel().f_ManualRecording != 0;
 }
 
-bool Capture::OnWindowMessage(std::uint32_t id, std::uint32_t, std::uint32_t lParam) {
+bool Capture::OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam) {
     switch (id) {
         case kMsgAlarmSound:
             if (lParam == kSoundStopParameter) {
@@ -104,6 +104,12 @@ bool Capture::OnWindowMessage(std::uint32_t id, std::uint32_t, std::uint32_t lPa
             SetRecordButton(true);
             return true;
         case kMsgAlarmOver:
+            // An "alarm over" names its recording: a late one leaves a newer
+            // recording running.
+            if (lParam == kAlarmOverParameter && wParam != 0 &&
+                wParam != Kernel().dw_AlarmRecordSerial.load()) {
+                return true;
+            }
             OnAlarmMessage(lParam);
             return true;
         case kMsgCaptureNotice:

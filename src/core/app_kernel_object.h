@@ -84,6 +84,9 @@ struct AppKernelObject {
 
     // ---- receiver state --------------------------------------------------
     std::atomic<std::uint32_t> f_ImageStreamOpen{0};
+    // Set by a user's Disconnect, cleared by the user's Connect: while set, a
+    // lost connection starts no re-login (the Disconnect wins).
+    std::atomic<std::uint32_t> f_ReLoginHeld{0};
     std::atomic<std::uint32_t> f_ImageDataReceiving{0};
 
     // ---- display group (hot point) ----------------------------------------
@@ -162,6 +165,9 @@ struct AppKernelObject {
 
     // ---- alarm recording ---------------------------------------------------
     std::atomic<std::uint8_t> b_AlarmRecordState{0};
+    // Counts alarm recordings started by the frame status; an "alarm over"
+    // post names the one it ends, so that a late post ends no newer one.
+    std::atomic<std::uint32_t> dw_AlarmRecordSerial{0};
 
     // ---- alarm settings group ----------------------------------------------
     std::atomic<std::uint8_t> b_ModelAlarmRecordEnable{1};  // "QXC519s Alarm trigger record"

@@ -5,6 +5,19 @@
 #include "platform/trace.h"
 
 namespace travik {
+namespace {
+
+thread_local bool t_noticesOnly = false;
+
+}  // namespace
+
+ScopedNoticeBoxes::ScopedNoticeBoxes() : previous_(t_noticesOnly) {
+    t_noticesOnly = true;
+}
+
+ScopedNoticeBoxes::~ScopedNoticeBoxes() {
+    t_noticesOnly = previous_;
+}
 
 void ShowMessage(std::uint32_t number) {
     MessageService* service =
@@ -13,7 +26,21 @@ void ShowMessage(std::uint32_t number) {
         TRACE("message %u (no message service)\n", number);
         return;
     }
-    service->ShowMessage(number);
+    if (t_noticesOnly) {
+        service->NotifyMessage(number);
+    } else {
+        service->ShowMessage(number);
+    }
+}
+
+void NotifyMessage(std::uint32_t number) {
+    MessageService* service =
+        g_lpAppKernelObject ? g_lpAppKernelObject->lpMessageService.load() : nullptr;
+    if (service == nullptr) {
+        TRACE("message %u (no message service)\n", number);
+        return;
+    }
+    service->NotifyMessage(number);
 }
 
 }  // namespace travik

@@ -24,6 +24,9 @@ inline constexpr std::uint32_t kMsgLayoutChange = 0x420;
 
 // Buttons whose state the engine changes.
 enum class WindowButton { Connect, Record, Retr, ChannelSelect, Quality, Resolution };
+// The state of a button whose action is under way (shown disabled); the
+// next state set ends it.
+inline constexpr int kButtonBusy = -1;
 
 struct PresentedPicture;  // video/picture.h
 
@@ -49,12 +52,17 @@ class WindowPort {
     virtual void PresentPicture(const PresentedPicture& picture) = 0;
 };
 
-// Numbered message boxes. Blocking: the caller waits until the user has
-// closed the box (a worker thread waits for the GUI thread, as on Windows).
+// Numbered message boxes. ShowMessage blocks: the caller waits until the
+// user has closed the box (a worker thread waits for the GUI thread, as on
+// Windows); only flows that exist to ask use it. NotifyMessage shows the box
+// and returns at once: threads that serve pictures, the mailbox or re-login
+// never wait on a person. A service whose ShowMessage waits on a person must
+// override NotifyMessage.
 class MessageService {
   public:
     virtual ~MessageService() = default;
     virtual void ShowMessage(std::uint32_t number) = 0;
+    virtual void NotifyMessage(std::uint32_t number) { ShowMessage(number); }
 };
 
 // The record files of the window (the capture side fills it): what the

@@ -11,6 +11,7 @@
 #include "platform/trace.h"
 #include "resources/string_table.h"
 #include "session/address_book.h"
+#include "session/relogin.h"
 
 namespace travik {
 namespace {
@@ -184,7 +185,7 @@ int ExitInstance() {
     StopThread(k->h_PlayAudioWavThread, 10);
     StopThread(k->h_MessageHandleThread, 20);
     StopThread(k->h_LoginThread, 30);
-    StopThread(k->h_ReLoginThread, 30);
+    session::StopReLoginThread(30, true);  // whichever runs; none starts after it
     StopThread(k->h_ConnectionThread, 30);
     // 3.
     CloseAndClear(k->h_LoginFinishEvent);

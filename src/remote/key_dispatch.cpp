@@ -145,13 +145,26 @@ bool RemoteControl::DispatchKeyCommand(const CommandRecord& record, const Device
 }
 
 bool RemoteControl::PtzButton() {
+    if (!PtzMayAsk()) {
+        return false;
+    }
     const int channel = CurrentChannelIndex();
-    Channel& state = channels_[static_cast<std::size_t>(channel)];
-    if (!state.ptzMode && GuardActive()) {
+    const std::uint8_t number = channels_[static_cast<std::size_t>(channel)].ptzNumber;
+    return PtzApply(ptzDialog_ ? ptzDialog_(number) : PtzAnswer::Cancel());
+}
+
+bool RemoteControl::PtzMayAsk() {
+    const int channel = CurrentChannelIndex();
+    if (!channels_[static_cast<std::size_t>(channel)].ptzMode && GuardActive()) {
         ShowMessage(kMsgPtzBlockedByRetr);
         return false;
     }
-    const PtzAnswer answer = ptzDialog_ ? ptzDialog_(state.ptzNumber) : PtzAnswer::Cancel();
+    return true;
+}
+
+bool RemoteControl::PtzApply(const PtzAnswer& answer) {
+    const int channel = CurrentChannelIndex();
+    Channel& state = channels_[static_cast<std::size_t>(channel)];
     switch (answer.kind) {
         case PtzAnswer::Kind::Cancel:
             return false;
@@ -167,6 +180,12 @@ bool RemoteControl::PtzButton() {
                                  : EnterPtzMode(channel, answer.number);
     }
     return false;
+}
+
+void RemoteControl::ForgetPtzMode() {
+    for (Channel& channel : channels_) {
+        channel.ptzMode = false;
+    }
 }
 
 bool RemoteControl::EnterPtzMode(int channel, int number) {
@@ -185,7 +204,7 @@ bool RemoteControl::EnterPtzMode(int channel, int number) {
 
 bool RemoteControl::SelectPtzNumber(int channel, int number) {
     Channel& state = channels_[static_cast<std::size_t>(channel)];
-    const std::uint8_t previous = state.ptzNumber;
+    const std::uint8_t previous = state.ptzNumber.load();
     state.ptzNumber = static_cast<std::uint8_t>(number);
     const auto payload = PtzSelectPayload(ContextFor(channel, DeviceIdOf(channel)));
     if (!payload || !SendPayload(*payload)) {
@@ -200,7 +219,7 @@ bool RemoteControl::LeavePtzMode(int channel) {
     if (!SendPayload(PtzLeavePayload(ContextFor(channel, DeviceIdOf(channel))))) {
         return false;
     }
-    SetModel(channel, state.savedModel);
+    SetModel(channel, state.savedModel.load());
     state.ptzMode = false;
     g_lpAppKernelObject->b_HotPointMode = kHotPointOff;
     return true;
@@ -252,8 +271,14 @@ bool RemoteControl::PowerKey() {
 }
 
 bool RemoteControl::RetrButton() {
+    if (SetRetrState(g_lpAppKernelObject->f_RETREnable.load() == 0)) {
+        return SendKey(false, kKeyAlarm);
+    }
+    return true;
+}
+
+bool RemoteControl::SetRetrState(bool enabled) {
     AppKernelObject& kernel = *g_lpAppKernelObject;
-    const bool enabled = kernel.f_RETREnable.load() == 0;
     kernel.f_RETREnable = enabled ? 1 : 0;
     kernel.b_AlarmRecordEnable = enabled ? 1 : 0;
     kernel.b_AlarmAudioEnable = enabled ? 1 : 0;
@@ -262,10 +287,7 @@ bool RemoteControl::RetrButton() {
                                std::string(enabled ? kRetrEnabledLabel : kRetrDisabledLabel));
     }
     const int model = ModelOf(CurrentChannelIndex());
-    if (model == kAlarmKeyModelA || model == kAlarmKeyModelB) {
-        return SendKey(false, kKeyAlarm);
-    }
-    return true;
+    return model == kAlarmKeyModelA || model == kAlarmKeyModelB;
 }
 
 std::vector<std::string> RemoteControl::KeysOfModel(int model) const {
@@ -302,7 +324,8 @@ std::uint8_t RemoteControl::turboStep() const {
 }
 
 std::uint8_t RemoteControl::ptzNumber(int channel) const {
-    return ValidChannel(channel) ? channels_[static_cast<std::size_t>(channel)].ptzNumber : 0;
+    return ValidChannel(channel) ? channels_[static_cast<std::size_t>(channel)].ptzNumber.load()
+                                 : 0;
 }
 
 bool RemoteControl::inPtzMode(int channel) const {

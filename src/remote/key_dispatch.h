@@ -1,11 +1,13 @@
 // The remote control of the viewer window: front-panel keys, the built-in
 // camera commands, PTZ mode, power and R.E.T.R. Every press becomes command
 // 11 with a payload built from the command file for the current channel's
-// device model. Used on the window thread only; each send blocks it for up
-// to the transaction's time-outs.
+// device model. The sends run on the connection's command worker (each
+// blocks it for up to the transaction's time-outs); the window thread reads
+// the state (turbo, PTZ mode, numbers), which is kept in atomics.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -68,6 +70,11 @@ class RemoteControl {
     // PTZ button: enter, re-select or (dialog ESC) leave PTZ mode on the
     // current channel. True when a command went out and was accepted.
     bool PtzButton();
+    // PtzButton in two steps, for a dialog on another thread than the send:
+    // whether the dialog may be asked (4089 under the R.E.T.R guard) ...
+    bool PtzMayAsk();
+    // ... and what its answer does.
+    bool PtzApply(const PtzAnswer& answer);
     // "Digital Zoom" button; skipped silently under the R.E.T.R guard.
     bool DigitalZoom();
     // The timed command of the time-of-day trigger.
@@ -80,6 +87,11 @@ class RemoteControl {
     // R.E.T.R button: toggles the function and, on a model 9 or 15 channel,
     // sends [ALARM]. False only when that send failed.
     bool RetrButton();
+    // R.E.T.R's wanted state: the enables, the button; true when the
+    // current channel's model also wants the [ALARM] key sent.
+    bool SetRetrState(bool enabled);
+    // PTZ mode ends on every channel: a login reply has reset the models.
+    void ForgetPtzMode();
 
     // The key section names ("[PLAY]") that have a command for `model`;
     // empty for a model without an entry.
@@ -87,7 +99,7 @@ class RemoteControl {
 
     // ---- state of the window -------------------------------------------
     void SetConnected(bool connected) { connected_ = connected; }
-    bool connected() const { return connected_; }
+    bool connected() const { return connected_.load(); }
     void SetPtzDialog(PtzDialogFn dialog) { ptzDialog_ = std::move(dialog); }
     // Channel index 0 or 1; other indexes are ignored. The IDs live in the
     // shared record (b_ChannelDeviceId), which login and APPLY fill from the
@@ -97,20 +109,20 @@ class RemoteControl {
     std::uint8_t ptzNumber(int channel) const;
     bool inPtzMode(int channel) const;
     void SetTurbo(bool on) { turbo_ = on; }
-    bool turbo() const { return turbo_; }
+    bool turbo() const { return turbo_.load(); }
     // A step of 0 counts as 1: a key always goes out at least once. The step
     // lives in the shared record, which the settings file keeps ("Turbo Step").
     void SetTurboStep(std::uint8_t step);
     std::uint8_t turboStep() const;
-    bool powerOn() const { return powerOn_; }
+    bool powerOn() const { return powerOn_.load(); }
 
     const CtrlFile& commandFile() const { return file_; }
 
   private:
     struct Channel {
-        std::uint8_t ptzNumber = 1;
-        bool ptzMode = false;
-        std::uint8_t savedModel = 0;
+        std::atomic<std::uint8_t> ptzNumber{1};
+        std::atomic<bool> ptzMode{false};
+        std::atomic<std::uint8_t> savedModel{0};
     };
 
     // The device entry bound to `model`, nullptr when it has none.
@@ -125,9 +137,9 @@ class RemoteControl {
     CtrlFile file_;
     ModelBinding binding_{};
     std::array<Channel, kChannelCount> channels_{};
-    bool turbo_ = false;
-    bool powerOn_ = false;
-    bool connected_ = false;
+    std::atomic<bool> turbo_{false};
+    std::atomic<bool> powerOn_{false};
+    std::atomic<bool> connected_{false};
     PtzDialogFn ptzDialog_;
 };
 

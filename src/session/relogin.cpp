@@ -1,6 +1,8 @@
 #include "session/relogin.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -63,7 +65,7 @@ void ResumeRecording(const std::string& recordingWord) {
     recording->DeleteManualWriter();
     const auto freeBytes = platform::FreeDiskBytes(k.s_RecordPath.Get());
     if (!freeBytes || (*freeBytes >> 20) < kFreeMegabytesForRecording) {
-        ShowMessage(msg::kDiskSpaceLow);
+        NotifyMessage(msg::kDiskSpaceLow);  // the re-login never waits on a person
         k.f_ManualRecording = 0;
         k.f_ResumeRecording = 0;
         return;
@@ -174,12 +176,73 @@ std::uint32_t ReLogin_Thread(std::uint64_t firstAttempt) {
     return 0;
 }
 
-bool StartReLoginThread(std::size_t stackSize) {
+namespace {
+
+// One owner of h_ReLoginThread: the GUI (connect, disconnect), the message
+// thread (lost connection) and shutdown all go through this lock. Stopping
+// under it is bounded (the platform's stop unwinds every wait of the
+// thread), and the re-login thread itself never takes it.
+std::mutex& OwnerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::atomic<int> g_running{0};
+std::atomic<int> g_peak{0};
+
+struct RunningCount {
+    RunningCount() {
+        const int now = ++g_running;
+        int peak = g_peak.load();
+        while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+        }
+    }
+    ~RunningCount() { --g_running; }
+    RunningCount(const RunningCount&) = delete;
+    RunningCount& operator=(const RunningCount&) = delete;
+};
+
+constexpr std::uint32_t kReplaceWaitMs = 30;
+
+}  // namespace
+
+bool StartReLoginThread(std::size_t stackSize, ReLoginCause cause) {
     AppKernelObject& k = *g_lpAppKernelObject;
-    platform::StopThread(k.h_ReLoginThread, 30);
-    k.h_ReLoginThread =
-        platform::CreateThread([] { return ReLogin_Thread(); }, stackSize, "ReLogin");
+    std::lock_guard guard(OwnerLock());
+    if (cause == ReLoginCause::User) {
+        k.f_ReLoginHeld = 0;
+    } else if (k.f_ReLoginHeld) {
+        return false;  // the user disconnected after the connection was lost
+    }
+    platform::StopThread(k.h_ReLoginThread, kReplaceWaitMs);
+    k.h_ReLoginThread = platform::CreateThread(
+        [] {
+            RunningCount running;
+            return ReLogin_Thread();
+        },
+        stackSize, "ReLogin");
     return k.h_ReLoginThread != platform::kNoHandle;
+}
+
+void StopReLoginThread(std::uint32_t waitMs, bool userDisconnect) {
+    AppKernelObject& k = *g_lpAppKernelObject;
+    std::lock_guard guard(OwnerLock());
+    if (userDisconnect) {
+        k.f_ReLoginHeld = 1;
+    }
+    platform::StopThread(k.h_ReLoginThread, waitMs);
+}
+
+int ReLoginThreadsRunning() {
+    return g_running.load();
+}
+
+int ReLoginThreadsPeak() {
+    return g_peak.load();
+}
+
+void ResetReLoginThreadsPeak() {
+    g_peak = g_running.load();
 }
 
 }  // namespace travik::session

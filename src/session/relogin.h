@@ -27,8 +27,28 @@ std::uint32_t BackoffMs(std::uint64_t attempts);
 // program; tests start it near a back-off step).
 std::uint32_t ReLogin_Thread(std::uint64_t firstAttempt = 0);
 
+// Who asks for a re-login: the user's CONNECT, or the pipeline after a lost
+// connection (which gives way to a Disconnect the user made before it).
+enum class ReLoginCause { User, LostConnection };
+
+// Starting, replacing and stopping the re-login worker are serialized, so
+// that there is never more than one (h_ReLoginThread).
+//
 // Stops an older re-login thread (30 ms, then it is stopped) and starts a new
-// one as h_ReLoginThread; false when it can't be created.
-bool StartReLoginThread(std::size_t stackSize);
+// one as h_ReLoginThread; false when it can't be created, or when a lost
+// connection asks while the user's Disconnect holds re-logins off.
+bool StartReLoginThread(std::size_t stackSize, ReLoginCause cause = ReLoginCause::User);
+
+// Stops whichever re-login thread runs (`waitMs` for a natural end, then it
+// is stopped). `userDisconnect` holds re-logins of a lost connection off
+// until the user connects again.
+void StopReLoginThread(std::uint32_t waitMs, bool userDisconnect);
+
+// Re-login thread bodies running now, and the most that ever ran at once
+// (for tests and diagnostics).
+int ReLoginThreadsRunning();
+int ReLoginThreadsPeak();
+// Starts the peak afresh from the bodies running now.
+void ResetReLoginThreadsPeak();
 
 }  // namespace travik::session

@@ -71,22 +71,63 @@ void MessageBoxService::Run(const std::shared_ptr<Request>& request) {
     platform::SetEvent(request->done);
 }
 
-void MessageBoxService::ShowBox(std::uint32_t number) {
+QMessageBox* MessageBoxService::MakeBox(std::uint32_t number) {
     // Over the window the user is in (a frameless dialog would otherwise
     // hide a box that opens behind it).
     QWidget* over = QApplication::activeModalWidget();
     if (over == nullptr) {
         over = QApplication::activeWindow();
     }
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                    QString::fromStdString(resources::LoadString(number)), QMessageBox::Ok, over);
-    box.setObjectName(QString::number(number));
-    openBoxes_.push_back(&box);
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                QString::fromStdString(resources::LoadString(number)),
+                                QMessageBox::Ok, over);
+    box->setObjectName(QString::number(number));
+    std::erase_if(openBoxes_, [](const QPointer<QMessageBox>& p) { return !p; });
+    openBoxes_.push_back(box);
+    return box;
+}
+
+void MessageBoxService::ShowBox(std::uint32_t number) {
+    QPointer<QMessageBox> box = MakeBox(number);
     if (observer_) {
-        observer_(box, number);
+        observer_(*box, number);
     }
-    box.exec();
-    std::erase_if(openBoxes_, [&](const QPointer<QMessageBox>& p) { return p == &box; });
+    box->exec();
+    std::erase_if(openBoxes_, [&](const QPointer<QMessageBox>& p) { return p == box || !p; });
+    delete box.data();
+}
+
+void MessageBoxService::NotifyMessage(std::uint32_t number) {
+    {
+        std::lock_guard guard(lock_);
+        if (dismissed_ || std::ranges::find(notices_, number) != notices_.end()) {
+            return;
+        }
+        notices_.push_back(number);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, number] { OpenNotice(number); }, Qt::QueuedConnection);
+}
+
+void MessageBoxService::OpenNotice(std::uint32_t number) {
+    {
+        std::lock_guard guard(lock_);
+        if (dismissed_) {
+            std::erase(notices_, number);
+            return;
+        }
+    }
+    QMessageBox* box = MakeBox(number);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [this, number] {
+        std::lock_guard guard(lock_);
+        std::erase(notices_, number);
+    });
+    if (observer_) {
+        observer_(*box, number);
+    }
+    // No loop of its own: the thread that asked is long gone on.
+    box->open();
 }
 
 void MessageBoxService::DismissAll() {
@@ -99,8 +140,10 @@ void MessageBoxService::DismissAll() {
     for (auto& request : waiting) {
         platform::SetEvent(request->done);
     }
-    // Closing ends each box's own loop; nested boxes unwind in turn.
-    for (auto& box : openBoxes_) {
+    // Closing ends each box's own loop; nested boxes unwind in turn. A
+    // closed notice deletes itself.
+    const auto open = openBoxes_;
+    for (const auto& box : open) {
         if (box) {
             box->done(QMessageBox::Ok);
         }

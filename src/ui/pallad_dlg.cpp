@@ -91,14 +91,19 @@ int LastOctet(const std::string& address) {
 CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       capture_(capture),
-      remote_([this](int number) { return PtzSelectDialog::Ask(number, this); }) {
+      ptzDialog_([this](int number) { return PtzSelectDialog::Ask(number, this); }) {
     AppKernelObject& k = Kernel();
     setObjectName(QStringLiteral("CPalladDlg"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    // Start-up step 2: the user level.
-    levelNumber_ = LevelNumberForCode(k.w_UserLevel, k.b_UserLevelIndex);
-    k.b_UserLevelIndex = static_cast<std::uint8_t>(levelNumber_);
+    // Start-up step 2: the user level (the controller read it).
+    levelNumber_ = controller_.levelNumber();
+    controller_.SetBeforeDisconnect([this] {
+        if (capture_ != nullptr) {
+            capture_->OnDisconnect();
+        }
+    });
+    controller_.Start();
 
     // Step 3: the layout from the video standard and the resolution setting,
     // and the picture size the window now expects.
@@ -125,8 +130,8 @@ CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
     LoadControlImages();
 
     // Step 7: the panel, everything in place, title and tool tip.
-    remote_.LoadCommandFile(k.s_ModuleDirectory + remote::kCtrlFileName);
-    remote_.SetConnected(true);
+    remote().LoadCommandFile(k.s_ModuleDirectory + remote::kCtrlFileName);
+    remote().SetConnected(true);
     ApplyLayout(layout_);
     SetToolTips();
     setWindowTitle(QStringLiteral("Travik :") + QString::fromStdString(g_Globals.serverName.Get()));
@@ -169,6 +174,7 @@ CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
 
 CPalladDlg::~CPalladDlg() {
     qApp->removeEventFilter(this);
+    controller_.Shutdown();
 }
 
 void CPalladDlg::Run() {
@@ -177,6 +183,13 @@ void CPalladDlg::Run() {
     loop_ = &loop;
     loop.exec();
     loop_ = nullptr;
+    // The commands still queued go with the window, before the engine stops.
+    controller_.Shutdown();
+}
+
+remote::ViewerController& CPalladDlg::Controller() {
+    controller_.SetScreen(panelOpen_, fullScreen_);
+    return controller_;
 }
 
 // ---- controls ---------------------------------------------------------------
@@ -196,10 +209,10 @@ void CPalladDlg::CreateControls() {
     }
     for (int i = 0; i < kToolButtonCount; ++i) {
         tools_[i] = make(kToolButtons[i].id);
-        tools_[i]->setEnabled(MayUse(levelNumber_, kToolButtons[i].id));
+        tools_[i]->setEnabled(controller_.MayUseControl(kToolButtons[i].id));
     }
     // Created only for a user who may use it.
-    if (MayUse(levelNumber_, kIdPower)) {
+    if (controller_.MayUseControl(kIdPower)) {
         power_ = make(kIdPower);
     }
     openPanel_ = make(kIdOpenPanel);
@@ -226,7 +239,7 @@ void CPalladDlg::LoadControlImages() {
         CVtxButton* b = tools_[i];
         const bool nState = skin.id == kIdConnect || skin.id == kIdResolution ||
                             skin.id == kIdQuality || skin.id == kIdRecord;
-        if (!MayUse(levelNumber_, skin.id)) {
+        if (!controller_.MayUseControl(skin.id)) {
             // The "_n" images for every state; the button stays disabled.
             if (nState) {
                 QStringList names;
@@ -347,8 +360,7 @@ CVtxButton* CPalladDlg::PanelKey(int slot) const {
 }
 
 int CPalladDlg::panelStyle() const {
-    const AppKernelObject& k = Kernel();
-    return PanelStyleOf(k.b_ChannelDevice[k.b_SelectedChannel == 2 ? 1 : 0]);
+    return controller_.panelStyle();
 }
 
 // ---- layouts and modes --------------------------------------------------------
@@ -372,7 +384,7 @@ void CPalladDlg::LoadPanelImages() {
         backgroundLayout_ = layout_;
     }
     const int style = panelStyle();
-    const bool turbo = remote_.turbo();
+    const bool turbo = remote().turbo();
     if (style != loadedStyle_ || layout_ != loadedLayout_ || turbo != loadedTurbo_) {
         panel_->LoadImages(style, layout_, turbo);
         loadedStyle_ = style;
@@ -389,8 +401,7 @@ void CPalladDlg::LoadPanelImages() {
 }
 
 bool CPalladDlg::MayOpenPanel() const {
-    return (PanelStyleFlags(panelStyle()) & kStyleNoPanel) == 0 &&
-           MayUse(levelNumber_, kIdOpenPanel);
+    return controller_.MayOpenPanel();
 }
 
 void CPalladDlg::Position() {
@@ -450,7 +461,7 @@ void CPalladDlg::ShowControls(bool shown) {
     }
     const bool panelButtons = shown && MayOpenPanel();
     openPanel_->setVisible(panelButtons && !panelOpen_);
-    closePanel_->setVisible(panelButtons && panelOpen_ && MayUse(levelNumber_, kIdClosePanel));
+    closePanel_->setVisible(panelButtons && panelOpen_ && controller_.MayUseControl(kIdClosePanel));
 }
 
 void CPalladDlg::PlaceWindow(const PixelRect& rect) {
@@ -614,15 +625,7 @@ void CPalladDlg::PaintLoginAnimation(QPainter& p) const {
 }
 
 int CPalladDlg::OnlineUserCount() const {
-    constexpr std::size_t kEntry = 56, kValidFlag = 3;
-    const AppKernelObject& k = Kernel();
-    int count = 0;
-    for (std::size_t at = 0; at + kEntry <= k.ab_OnlineUsers.size(); at += kEntry) {
-        count += k.ab_OnlineUsers[at + kValidFlag] == 1 ? 1 : 0;
-    }
-    // The table is filled by the configuration sheet; until then the one
-    // user known to be online is this one.
-    return std::max(count, 1);
+    return remote::ViewerController::OnlineUserCount();
 }
 
 void CPalladDlg::resizeEvent(QResizeEvent* event) {
@@ -743,21 +746,29 @@ void CPalladDlg::keyPressEvent(QKeyEvent* event) {
             ToggleFullScreen();
             return;
         case Shortcut::Action::Snapshot:
-            if (MayUse(levelNumber_, kIdSnapshot)) {
+            if (controller_.MayUseControl(kIdSnapshot)) {
                 OnCommand(kIdSnapshot);
             }
             return;
-        case Shortcut::Action::PanelKey: {
-            const PanelButtonSlot s = PanelSlot(panelStyle(), shortcut.slot);
-            if (SlotVisibleTo(s, kUserLevelRights[levelNumber_].levelCode, RankOf(levelNumber_))) {
-                OnPanelKey(shortcut.slot);
-            }
+        case Shortcut::Action::PanelKey:
+            // The rights and the open panel are the controller's check.
+            OnSlot(remote::ViewerPath::Shortcut, shortcut.slot, event->isAutoRepeat());
             return;
-        }
         case Shortcut::Action::None:
             QWidget::keyPressEvent(event);
             return;
     }
+}
+
+void CPalladDlg::keyReleaseEvent(QKeyEvent* event) {
+    // Auto-repeat's own releases are not the key let go.
+    if (!event->isAutoRepeat()) {
+        const Shortcut shortcut = ShortcutForKey(event->key(), panelStyle());
+        if (shortcut.action == Shortcut::Action::PanelKey) {
+            controller_.ReleaseSlot(shortcut.slot);
+        }
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 void CPalladDlg::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "remote/key_dispatch.h"
+#include "remote/viewer_controller.h"
 #include "ui/frameless.h"
 #include "ui/gui_window_port.h"
 #include "ui/layout_geometry.h"
@@ -97,13 +98,14 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     CVtxButton* Control(int id) const;
     CVtxButton* PanelKey(int slot) const;
     PictureView* picture() const { return picture_; }
-    remote::RemoteControl& remote() { return remote_; }
+    remote::RemoteControl& remote() { return controller_.remote(); }
+    remote::ViewerController& controller() { return controller_; }
     // Sees every status line the window shows (headless runs print them).
     void SetStatusObserver(std::function<void(const QString&)> observer) {
         statusObserver_ = std::move(observer);
     }
     // Replaces the PTZ selection dialog (tests).
-    void SetPtzDialog(remote::PtzDialogFn dialog) { remote_.SetPtzDialog(std::move(dialog)); }
+    void SetPtzDialog(remote::PtzDialogFn dialog) { ptzDialog_ = std::move(dialog); }
 
     // ---- WindowPortTarget (GUI thread, PresentPicture on the message thread)
     void OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam) override;
@@ -130,6 +132,7 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -148,18 +151,13 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     bool MayOpenPanel() const;
 
     // Commands.
-    void OnChannel(int channel);
-    void OnResolution();
-    void OnQuality();
-    void OnPower();
-    void OnRetr();
-    void OnPtzToggle();
+    void OnSlot(remote::ViewerPath path, int slot, bool autoRepeat);
+    void AskPtz();
     void OnPictureClick(QPoint windowPoint);
-    void Disconnect();
-    void Connect();
     void Reconnect();
-    void AlarmPictureSettings();
     void ShowNotAvailable();
+    // The controller, told what is on screen now.
+    remote::ViewerController& Controller();
     void SyncToggles();
 
     // Painting and status.
@@ -172,13 +170,15 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
 
     // ---- state (GUI thread) --------------------------------------------
     capture::Capture* capture_;
-    remote::RemoteControl remote_;
+    remote::PtzDialogFn ptzDialog_;
+    remote::ViewerController controller_;
     int layout_ = 0;
     int levelNumber_ = 0;
     bool panelOpen_ = false;
     bool fullScreen_ = false;
     bool fullScreenPending_ = false;
     bool zoomCursor_ = false;
+    bool sheetOpen_ = false;
     PixelRect workArea_{0, 0, 0, 0};
     QString status_, secondary_, staleNotice_;
     int alarmNumber_ = 0;

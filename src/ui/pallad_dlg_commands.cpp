@@ -9,14 +9,10 @@
 #include "core/app_kernel_object.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/supervision.h"
 #include "dialogs/application_info_dialog.h"
 #include "dialogs/config/picture_adjust_dialog.h"
 #include "dialogs/config/system_dialog.h"
 #include "platform/clock.h"
-#include "platform/sync.h"
-#include "protocol/command_packet.h"
-#include "protocol/command_transaction.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "session/relogin.h"
@@ -24,18 +20,12 @@
 #include "ui/panel_table.h"
 #include "ui/picture_view.h"
 #include "ui/remote_panel.h"
-#include "ui/user_level_rights.h"
 #include "ui/viewer_text_ids.h"
 #include "ui/vtx_button.h"
-#include "video/mailbox.h"
 
 namespace travik::ui {
 namespace {
 
-constexpr std::size_t kConnectReLoginStack = 0x200;
-constexpr std::uint32_t kNotifyAnswerWaitMs = 2000;
-constexpr std::uint32_t kResetAnswerWaitMs = 2000;
-constexpr std::uint32_t kReLoginStopWaitMs = 30;
 constexpr std::uint32_t kReconnectSpreadMs = 2000;
 // The red cross marks a hot-point click for about half a second.
 constexpr std::uint16_t kHotPointMarkFrames = 12;
@@ -44,21 +34,10 @@ AppKernelObject& Kernel() {
     return *g_lpAppKernelObject;
 }
 
-// Command 3 or 4 with a number as its decimal text.
-bool SendNumberCommand(protocol::CommandCode code, int value) {
-    const std::string text = std::to_string(value);
-    return protocol::SendSimpleCommand(
-        code, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-QString TwoDigits(std::uint32_t value) {
-    return value < 10 ? QStringLiteral("0%1").arg(value) : QString::number(value % 100);
-}
-
 }  // namespace
 
 void CPalladDlg::OnCommand(int id) {
-    if (!MayUse(levelNumber_, static_cast<std::uint16_t>(id))) {
+    if (!controller_.MayUseControl(id)) {
         return;
     }
     switch (id) {
@@ -76,19 +55,19 @@ void CPalladDlg::OnCommand(int id) {
             OpenApplicationInfo();
             break;
         case kIdChannel1:
-            OnChannel(1);
+            Controller().SelectChannel(1);
             break;
         case kIdChannel2:
-            OnChannel(2);
+            Controller().SelectChannel(2);
             break;
         case kIdConnect:
             ConnectOrDisconnect();
             break;
         case kIdResolution:
-            OnResolution();
+            Controller().ToggleResolution();
             break;
         case kIdQuality:
-            OnQuality();
+            Controller().ToggleQuality();
             break;
         case kIdPictureAdjust:
             OpenPictureAdjustment();
@@ -117,13 +96,16 @@ void CPalladDlg::OnCommand(int id) {
             ClosePanel();
             break;
         case kIdPower:
-            OnPower();
+            Controller().Power();
             break;
         case kCmdRetr:
-            OnRetr();
+            // Only for the levels whose panel offers it.
+            if (Controller().PopupRetr()) {
+                SyncToggles();
+            }
             break;
         case kCmdHotPoint:
-            Kernel().b_HotPointMode = Kernel().b_HotPointMode == 2 ? 1 : 2;
+            Controller().PopupHotPoint();
             break;
         default:
             break;
@@ -131,33 +113,46 @@ void CPalladDlg::OnCommand(int id) {
 }
 
 void CPalladDlg::OnPanelKey(int slot) {
-    switch (slot) {
-        case kSlotTurbo:
-            remote_.SetTurbo(!remote_.turbo());
+    OnSlot(remote::ViewerPath::PanelButton, slot, false);
+}
+
+void CPalladDlg::OnSlot(remote::ViewerPath path, int slot, bool autoRepeat) {
+    using Outcome = remote::ViewerController::SlotOutcome;
+    switch (Controller().PressSlot(path, slot, autoRepeat)) {
+        case Outcome::TurboChanged:
             LoadPanelImages();
             break;
-        case kSlotPtz:
-            OnPtzToggle();
+        case Outcome::AskPtz:
+            AskPtz();
             break;
-        case kSlotRetr:
-            OnRetr();
+        case Outcome::RetrChanged:
+            SyncToggles();
             break;
-        case kSlotDigitalZoom:
-            if (remote_.DigitalZoom()) {
-                zoomCursor_ = true;
-                picture_->setCursor(Qt::CrossCursor);
-            }
+        case Outcome::ZoomCursor:
+            zoomCursor_ = true;
+            picture_->setCursor(Qt::CrossCursor);
             break;
-        default:
-            remote_.PressKey(slot);
+        case Outcome::None:
+        case Outcome::Sent:
+        case Outcome::Merged:
             break;
     }
+}
+
+void CPalladDlg::AskPtz() {
+    const int channel = remote::CurrentChannelIndex();
+    const remote::PtzAnswer answer =
+        ptzDialog_ ? ptzDialog_(remote().ptzNumber(channel)) : remote::PtzAnswer::Cancel();
+    // The mode change comes back as a layout refresh.
+    controller_.PtzAnswered(answer);
 }
 
 // ---- the dialogs of other parts of the program ------------------------------------
 
 void CPalladDlg::OpenConfigurationSheet() {
-    dialogs::config::RunConfigurationSheet(this, &remote_);
+    // The configuration is read on the command worker; the sheet opens
+    // when it has come (kMsgConfigurationRead).
+    controller_.ReadConfiguration();
 }
 
 void CPalladDlg::OpenPictureAdjustment() {
@@ -174,89 +169,23 @@ void CPalladDlg::ShowNotAvailable() {
 
 // ---- buttons ---------------------------------------------------------------------
 
-void CPalladDlg::OnChannel(int channel) {
-    AppKernelObject& k = Kernel();
-    if (k.b_DeviceType != kDeviceTypeGeneric) {
-        return;  // one channel only
-    }
-    protocol::CommandPacket packet{};
-    protocol::PutNumberPayload(packet, channel);
-    if (!protocol::SendCommandNoReply(
-            static_cast<std::uint8_t>(protocol::CommandCode::kSelectChannel), packet, packet.size(),
-            5)) {
-        ShowMessage(msg::kChangeChannelFailed);
-        return;
-    }
-    k.b_SelectedChannel = static_cast<std::uint8_t>(channel);
-    channel_[0]->SetState(channel == 1 ? 1 : 0);
-    channel_[1]->SetState(channel == 2 ? 1 : 0);
-    OnRefreshLayout();
-}
-
-void CPalladDlg::OnResolution() {
-    const int next = g_Globals.imageResolution == 1 ? 2 : 1;
-    if (!SendNumberCommand(protocol::CommandCode::kSetResolution, next)) {
-        ShowMessage(msg::kChangeResolutionFailed);
-        return;  // the button and the setting stay as they were
-    }
-    g_Globals.imageResolution = next;
-    tools_[1]->SetState(next == 2 ? 1 : 0);
-}
-
-void CPalladDlg::OnQuality() {
-    AppKernelObject& k = Kernel();
-    const int quality = k.b_ImageQualitySetting;
-    const int next = quality >= 1 && quality < 3 ? quality + 1 : 1;
-    if (!SendNumberCommand(protocol::CommandCode::kSetQuality, next)) {
-        ShowMessage(msg::kChangeQualityFailed);
-        return;
-    }
-    k.b_ImageQualitySetting = static_cast<std::uint8_t>(next);
-    tools_[2]->SetState(next - 1);
-}
-
-void CPalladDlg::OnPower() {
-    remote_.SetConnected(Kernel().f_ImageStreamOpen != 0);
-    remote_.PowerKey();
-}
-
-void CPalladDlg::OnRetr() {
-    // The engine posts the button's new state and label.
-    remote_.RetrButton();
-    SyncToggles();
-}
-
-void CPalladDlg::OnPtzToggle() {
-    remote_.PtzButton();
-    // Entering or leaving PTZ mode changes the channel's model, and with it
-    // the panel.
-    OnRefreshLayout();
-}
-
 void CPalladDlg::SyncToggles() {
     const AppKernelObject& k = Kernel();
-    panel_->SetToggle(kSlotTurbo, remote_.turbo());
-    panel_->SetToggle(kSlotPtz, remote_.inPtzMode(k.b_SelectedChannel == 2 ? 1 : 0));
+    panel_->SetToggle(kSlotTurbo, remote().turbo());
+    panel_->SetToggle(kSlotPtz, remote().inPtzMode(k.b_SelectedChannel == 2 ? 1 : 0));
     panel_->SetToggle(kSlotRetr, k.f_RETREnable != 0);
 }
 
 void CPalladDlg::OnPictureClick(QPoint windowPoint) {
-    AppKernelObject& k = Kernel();
-    if (k.b_HotPointMode != 2) {
-        return;
-    }
     const QRect r = picture_->geometry();
-    const remote::PictureRect rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    if (!remote_.HotPointClick(windowPoint.x(), windowPoint.y(), rect, fullScreen_)) {
-        return;
-    }
-    // The marker in picture pixels.
     const QSize size = picture_->PictureSize();
-    if (!size.isEmpty() && r.width() > 0 && r.height() > 0) {
-        k.w_HotPointX =
-            static_cast<std::uint16_t>((windowPoint.x() - r.left()) * size.width() / r.width());
-        k.w_HotPointY =
-            static_cast<std::uint16_t>((windowPoint.y() - r.top()) * size.height() / r.height());
+    const auto mark = Controller().PictureClick(windowPoint.x(), windowPoint.y(),
+                                                {r.left(), r.top(), r.right() + 1, r.bottom() + 1},
+                                                fullScreen_, size.width(), size.height());
+    if (mark && !size.isEmpty()) {
+        AppKernelObject& k = Kernel();
+        k.w_HotPointX = mark->x;
+        k.w_HotPointY = mark->y;
         k.w_HotPointMarkFrames = kHotPointMarkFrames;
     }
 }
@@ -264,50 +193,16 @@ void CPalladDlg::OnPictureClick(QPoint windowPoint) {
 // ---- connect and disconnect -----------------------------------------------------
 
 void CPalladDlg::ConnectOrDisconnect() {
-    if (Kernel().f_ImageStreamOpen) {
-        Disconnect();
-    } else {
-        Connect();
-    }
-}
-
-void CPalladDlg::Connect() {
-    SetStatusText(QStringLiteral("CONNECT!!"));
-    tools_[0]->SetState(0);
-    session::StartReLoginThread(kConnectReLoginStack);
-}
-
-void CPalladDlg::Disconnect() {
-    AppKernelObject& k = Kernel();
-    if (capture_ != nullptr) {
-        capture_->OnDisconnect();
-    }
-    platform::StopThread(k.h_ReLoginThread, kReLoginStopWaitMs);
-    if (k.f_ImageDataReceiving) {
-        platform::SetEvent(k.h_NotifyGetJPEGImageThreadResetEvent);
-        platform::WaitOne(k.h_FeedBackForNotifyResetEvent, kNotifyAnswerWaitMs);
-        RequestPipelineReset(kResetAnswerWaitMs);
-    }
-    SetStatusText(QStringLiteral("DISCONNECT!!"));
-    k.f_ImageStreamOpen = 0;
-    secondary_.clear();
-    tools_[0]->SetState(1);
-    update(StripRect());
-    if (k.w_UserLevel == 0 && k.b_DeviceType == kDeviceTypeMpeg2Dvr) {
-        video::PostWindowMessage(video::kMailboxStopAlarmSound);
-    }
+    // The hand-shakes run on the command worker; the button shows busy
+    // until they are done.
+    Controller().ConnectOrDisconnect();
 }
 
 void CPalladDlg::Reconnect() {
     // Spread the clients of one recorder over two seconds, without holding
     // the window up meanwhile.
     QTimer::singleShot(static_cast<int>(platform::GetTickCount() % kReconnectSpreadMs), this,
-                       [this] {
-                           if (Kernel().f_ImageStreamOpen) {
-                               Disconnect();
-                           }
-                           Connect();
-                       });
+                       [this] { Controller().Reconnect(); });
 }
 
 // ---- status line ------------------------------------------------------------------
@@ -325,28 +220,13 @@ void CPalladDlg::SetStatusText(const QString& text) {
 
 void CPalladDlg::StatusCode(std::uint32_t code, std::uint32_t value) {
     switch (code) {
-        case session::kStatusElapsed:
-            SetStatusText(QStringLiteral("ESCAPED TIME:") + TwoDigits(value / 60) +
-                          QLatin1Char(':') + TwoDigits(value % 60));
-            break;
-        case session::kStatusStartLogin:
-            SetStatusText(QStringLiteral("Start login"));
-            break;
-        case 2:
-            SetStatusText(QStringLiteral("Server is too busy!! Try later !!"));
-            break;
-        case session::kStatusLoginFailed:
-            SetStatusText(QStringLiteral("Login process is failed,wait a moment !!"));
-            break;
         case session::kStatusConnected:
             tools_[0]->SetState(0);
+            controller_.OnLoggedIn();
+            SyncToggles();
             break;
         case session::kStatusDisconnected:
             tools_[0]->SetState(1);
-            break;
-        case session::kStatusTooManyUsers:
-            SetStatusText(QStringLiteral(
-                "System relogin too many times.Wait for 40 sec!!\nApplication will try again."));
             break;
         case session::kStatusGateway:
             if (!fullScreen_) {
@@ -355,6 +235,10 @@ void CPalladDlg::StatusCode(std::uint32_t code, std::uint32_t value) {
             }
             break;
         default:
+            if (const std::string text = remote::ViewerController::StatusCodeText(code, value);
+                !text.empty()) {
+                SetStatusText(QString::fromStdString(text));
+            }
             break;
     }
 }
@@ -371,14 +255,12 @@ void CPalladDlg::OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::ui
             StatusCode(wParam, lParam);
             break;
         case kMsgLayoutChange: {
-            // The picture size the recorder reports; only the NTSC sizes move
-            // the window.
+            // The picture size the recorder reports.
             const std::uint32_t code = wParam != 0 ? wParam : k.b_ResolutionCode.load();
-            if (code == 4 || code == 3) {
-                const int layout = code == 4 ? 0 : 1;
-                g_Globals.imageResolution = code == 4 ? 1 : 2;
-                k.w_WindowMode = static_cast<std::uint16_t>(layout);
-                ApplyLayout(layout);
+            if (const auto layout = remote::ViewerController::LayoutForResolutionCode(code)) {
+                g_Globals.imageResolution = *layout == 0 ? 1 : 2;
+                k.w_WindowMode = static_cast<std::uint16_t>(*layout);
+                ApplyLayout(*layout);
             }
             update();
             break;
@@ -387,13 +269,22 @@ void CPalladDlg::OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::ui
             Reconnect();
             break;
         case kMsgAlarmPictureSettings:
-            AlarmPictureSettings();
+            controller_.OnAlarmPictureSettings();
             break;
         case kMsgRetrStateChanged:
-            OnRetr();
+            // The recorder's state, not a toggle.
+            controller_.OnRetrState(wParam != 0);
+            SyncToggles();
             break;
         case kMsgTriggerCloseTime:
-            remote_.TimedCommand();
+            controller_.OnTriggerCloseTime();
+            break;
+        case remote::ViewerController::kMsgConfigurationRead:
+            if (wParam != 0 && !sheetOpen_) {
+                sheetOpen_ = true;
+                dialogs::config::RunReadConfigurationSheet(this, &remote());
+                sheetOpen_ = false;
+            }
             break;
         case kMsgPictureClick:
             OnPictureClick(QPoint(static_cast<int>(wParam), static_cast<int>(lParam)));
@@ -401,9 +292,9 @@ void CPalladDlg::OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::ui
         case kMsgChannelAlarmAction: {
             // Posted with every such frame: one PTZ dialog at a time.
             static bool asking = false;
-            if (!asking) {
+            if (!asking && remote().PtzMayAsk()) {
                 asking = true;
-                OnPtzToggle();
+                AskPtz();
                 asking = false;
             }
             break;
@@ -413,19 +304,6 @@ void CPalladDlg::OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::ui
             break;
         default:
             break;
-    }
-}
-
-void CPalladDlg::AlarmPictureSettings() {
-    AppKernelObject& k = Kernel();
-    const auto quality = static_cast<int>(k.dw_AlarmTriggerQuality);
-    if (quality != k.b_ImageQualitySetting &&
-        !SendNumberCommand(protocol::CommandCode::kSetQuality, quality)) {
-        return;
-    }
-    const auto resolution = static_cast<int>(k.dw_AlarmTriggerResolution);
-    if (resolution != g_Globals.imageResolution) {
-        SendNumberCommand(protocol::CommandCode::kSetResolution, resolution);
     }
 }
 
@@ -444,7 +322,15 @@ void CPalladDlg::OnSecondaryStatusText(const std::string& text) {
 void CPalladDlg::OnButtonState(WindowButton button, int state, const std::optional<std::string>&) {
     switch (button) {
         case WindowButton::Connect:
-            tools_[0]->SetState(state);
+            // Busy while the hand-shake runs: the click is taken, the button
+            // waits for its outcome.
+            if (state == kButtonBusy) {
+                tools_[0]->SetBusy(true);
+            } else {
+                tools_[0]->SetBusy(false);
+                tools_[0]->setEnabled(controller_.MayUseControl(kIdConnect));
+                tools_[0]->SetState(state);
+            }
             break;
         case WindowButton::Record:
             // Its two tool tips follow the state.
@@ -502,13 +388,23 @@ void CPalladDlg::contextMenuEvent(QContextMenuEvent* event) {
     full->setShortcut(QKeySequence(Qt::Key_F11));
     full->setCheckable(true);
     full->setChecked(fullScreen_);
-    QAction* retr = menu.addAction(QString::fromStdString(resources::LoadString(kCmdRetr)));
-    retr->setCheckable(true);
-    retr->setChecked(Kernel().f_RETREnable != 0);
-    QAction* hot = menu.addAction(QString::fromStdString(resources::LoadString(kCmdHotPoint)));
-    hot->setCheckable(true);
-    hot->setChecked(Kernel().b_HotPointMode == 2);
+    // R.E.T.R. and the hot point only for the levels whose panel offers them.
+    QAction* retr = nullptr;
+    if (Controller().MenuOffersRetr()) {
+        retr = menu.addAction(QString::fromStdString(resources::LoadString(kCmdRetr)));
+        retr->setCheckable(true);
+        retr->setChecked(Kernel().f_RETREnable != 0);
+    }
+    QAction* hot = nullptr;
+    if (controller_.MenuOffersHotPoint()) {
+        hot = menu.addAction(QString::fromStdString(resources::LoadString(kCmdHotPoint)));
+        hot->setCheckable(true);
+        hot->setChecked(Kernel().b_HotPointMode == 2);
+    }
     QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == nullptr) {
+        return;
+    }
     if (chosen == full) {
         OnCommand(kCmdFullScreen);
     } else if (chosen == retr) {

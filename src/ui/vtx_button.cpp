@@ -7,6 +7,12 @@
 #include "ui/skin.h"
 
 namespace travik::ui {
+namespace {
+
+// A busy button's image shows through to the background at this strength.
+constexpr double kBusyOpacity = 0.4;
+
+}  // namespace
 
 CVtxButton::CVtxButton(QWidget* parent) : QAbstractButton(parent) {
     // Hover images need moves without a pressed button.
@@ -181,7 +187,25 @@ void CVtxButton::paintEvent(QPaintEvent*) {
         return;  // a missing bitmap draws nothing
     }
     QPainter painter(this);
+    if (busy_) {
+        painter.setOpacity(kBusyOpacity);
+    }
     painter.drawImage(QPoint(0, 0), *image);
+}
+
+void CVtxButton::SetBusy(bool busy) {
+    if (busy == busy_) {
+        return;
+    }
+    busy_ = busy;
+    setEnabled(!busy);
+    if (busy) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+    redraw_ = true;
+    update();
 }
 
 void CVtxButton::mouseMoveEvent(QMouseEvent* event) {

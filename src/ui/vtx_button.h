@@ -55,6 +55,11 @@ class CVtxButton : public QAbstractButton {
     // A tool tip; "first\nsecond" follows the state (state 0 the first text).
     void SetToolTipText(const QString& text);
 
+    // Busy: the button's action is under way. It takes no click and shows
+    // its image faded, with the busy cursor, until it is made not busy.
+    void SetBusy(bool busy);
+    bool busy() const { return busy_; }
+
     int StateIndex() const { return stateIndex_; }
     int StateCount() const { return static_cast<int>(stateNormal_.size()); }
     bool IsUp() const { return up_; }
@@ -91,6 +96,7 @@ class CVtxButton : public QAbstractButton {
     int stateIndex_ = 0;
     bool mouseInside_ = false;
     bool redraw_ = true;
+    bool busy_ = false;
     ItemState lastItemState_;
     Shown shown_;
     QStringList toolTips_;

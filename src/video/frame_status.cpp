@@ -66,6 +66,14 @@ class Evaluation {
         }
     }
 
+    // The wanted state: the recording that is running now is over.
+    void PostAlarmOver() {
+        if (window_ != nullptr) {
+            window_->PostWindowMessage(kMsgAlarmOver, k_.dw_AlarmRecordSerial.load(),
+                                       kAlarmOverParameter);
+        }
+    }
+
     void UpdateAlarmState() {
         if (h_.Alarm()) {
             k_.f_AlarmSignal = 1;
@@ -81,6 +89,9 @@ class Evaluation {
     }
 
     void StartAlarmRecording() {
+        // Never 0: a post with 0 names no recording.
+        const std::uint32_t serial = k_.dw_AlarmRecordSerial.load() + 1;
+        k_.dw_AlarmRecordSerial = serial != 0 ? serial : 1;
         k_.b_AlarmRecordState = k_.b_AlarmRecordState.load() == 4 ? 1 : 0;
         k_.f_AlarmRecording = 1;
         Post(kMsgAlarmRecordStarted, 0);
@@ -90,7 +101,11 @@ class Evaluation {
         UpdateAlarmState();
         const std::uint32_t retr = k_.f_RETREnable.load();
         if ((h_.RetrOn() && retr == 0) || (!h_.RetrOn() && retr == 1)) {
-            Post(kMsgRetrStateChanged, 0);
+            // The recorder's state, not "toggle": two posts handled together
+            // must not end opposite to it.
+            if (window_ != nullptr) {
+                window_->PostWindowMessage(kMsgRetrStateChanged, h_.RetrOn() ? 1 : 0, 0);
+            }
         }
         if (type != kDeviceTypeMpeg2Dvr) {
             return;
@@ -103,7 +118,7 @@ class Evaluation {
         if (alarm && k_.f_AlarmRecording.load() == 0 && k_.b_AlarmRecordEnable.load() == 1) {
             StartAlarmRecording();
         } else if (k_.f_AlarmRecording.load() != 0 && !alarm) {
-            Post(kMsgAlarmOver, kAlarmOverParameter);
+            PostAlarmOver();
         }
         if (alarm && k_.f_AlarmAudioPlaying.load() == 0 && k_.b_AlarmAudioEnable.load() == 1 &&
             k_.f_AlarmSoundThreadRunning.load() == 0 && retrOn) {
@@ -137,7 +152,7 @@ class Evaluation {
             // Ends with the alarm, as on the other models: these recorders
             // send R.E.T.R. off while an alarm lasts, and ending on that
             // split one alarm into dozens of files.
-            Post(kMsgAlarmOver, kAlarmOverParameter);
+            PostAlarmOver();
         }
     }
 

@@ -20,4 +20,9 @@ inline constexpr std::uint32_t kMailboxStopAlarmSound = 5;
 // mailbox semaphores are gone (shutdown) the code is dropped.
 void PostWindowMessage(std::uint32_t code);
 
+// The same with a bound: false when the slot stayed busy for `milliseconds`
+// (or the mailbox is gone) and the code was not posted. For threads that
+// must not wait on the message thread without limit (the GUI thread).
+bool TryPostWindowMessage(std::uint32_t code, std::uint32_t milliseconds);
+
 }  // namespace travik::video

@@ -64,7 +64,7 @@ void HandleReLogin() {
         }
         k.f_ResumeRecording = 1;
     }
-    if (!session::StartReLoginThread(kReLoginStack)) {
+    if (!session::StartReLoginThread(kReLoginStack, session::ReLoginCause::LostConnection)) {
         TRACE("PalladDlgMessageThread : ReLogin_Thread can't be created\n");
     }
 }
@@ -229,7 +229,8 @@ std::uint32_t PalladDlgMessageThread(Presenter& presenter, const AlarmSoundHooks
                     if (sound.start()) {
                         k.f_AlarmAudioPlaying = 1;
                     } else {
-                        ShowMessage(msg::kLoadAlarmSoundFailed);
+                        // The mailbox goes on serving while the box is open.
+                        NotifyMessage(msg::kLoadAlarmSoundFailed);
                     }
                 }
                 break;

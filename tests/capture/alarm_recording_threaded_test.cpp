@@ -280,3 +280,28 @@ TEST_F(AlarmRecordingThreaded, AFullDiskStopsTheRecordingWithAMessageAndAReadabl
 
 }  // namespace
 }  // namespace travik::capture
+
+namespace travik::capture {
+namespace {
+
+TEST_F(AlarmRecordingThreaded, ALateAlarmOverLeavesANewerRecordingRunning) {
+    kernel().f_LastFrameRate = 25.0f;
+    kernel().dw_AlarmRecordSerial = 1;
+    AlarmStarts();
+    Offer(1);
+    capture.OnWindowMessage(kMsgAlarmOver, 1, 2);  // ends recording 1
+    EXPECT_EQ(kernel().f_AlarmRecording.load(), 0u);
+    Offer(2);
+    kernel().dw_AlarmRecordSerial = 2;  // the next alarm
+    AlarmStarts();
+    Offer(3);
+    // A second post for recording 1, queued before recording 2 began.
+    capture.OnWindowMessage(kMsgAlarmOver, 1, 2);
+    EXPECT_EQ(kernel().f_AlarmRecording.load(), 1u);
+    EXPECT_EQ(kernel().b_AlarmRecordState.load(), 1);
+    capture.OnWindowMessage(kMsgAlarmOver, 2, 2);
+    EXPECT_EQ(kernel().f_AlarmRecording.load(), 0u);
+}
+
+}  // namespace
+}  // namespace travik::capture

@@ -333,3 +333,48 @@ TEST_F(ReLoginThreaded, AlarmRecordingEndsAtTheStartAndTheAlarmSoundWithTheSucce
 
 }  // namespace
 }  // namespace travik::session
+
+namespace travik::session {
+namespace {
+
+TEST_F(ReLoginThreaded, StartsFromTwoThreadsAtOnceLeaveOneWorker) {
+    g_Globals.serverPort = 1;  // nothing listens: every pass fails and the worker goes on
+    auto starter = [] {
+        for (int i = 0; i < 100; ++i) {
+            StartReLoginThread(200, i % 2 == 0 ? ReLoginCause::User : ReLoginCause::LostConnection);
+        }
+        return 0u;
+    };
+    ASSERT_EQ(ReLoginThreadsRunning(), 0) << "an earlier test left a worker running";
+    ResetReLoginThreadsPeak();
+    platform::Handle a = platform::CreateThread(starter, 200);
+    platform::Handle b = platform::CreateThread(starter, 200);
+    // The fixture's clock runs a hundred times fast: a minute of real time.
+    ASSERT_EQ(platform::WaitOne(a, 6000000), 0u);
+    ASSERT_EQ(platform::WaitOne(b, 6000000), 0u);
+    platform::CloseHandle(a);
+    platform::CloseHandle(b);
+    EXPECT_TRUE(platform::ThreadRunning(kernel().h_ReLoginThread));
+    EXPECT_LE(ReLoginThreadsRunning(), 1);
+    EXPECT_EQ(ReLoginThreadsPeak(), 1) << "two re-login workers ran at once";
+    // Shutdown stops whichever runs.
+    StopReLoginThread(30, true);
+    EXPECT_EQ(ReLoginThreadsRunning(), 0);
+}
+
+TEST_F(ReLoginThreaded, ADisconnectWinsOverALostConnectionsReLoginUntilTheUserConnects) {
+    g_Globals.serverPort = 1;
+    ASSERT_TRUE(StartReLoginThread(200, ReLoginCause::User));
+    StopReLoginThread(30, true);  // the user's Disconnect
+    EXPECT_FALSE(StartReLoginThread(200, ReLoginCause::LostConnection));
+    EXPECT_EQ(ReLoginThreadsRunning(), 0);
+    EXPECT_FALSE(platform::ThreadRunning(kernel().h_ReLoginThread));
+    ASSERT_TRUE(StartReLoginThread(200, ReLoginCause::User));  // CONNECT
+    ASSERT_TRUE(StartReLoginThread(200, ReLoginCause::LostConnection));
+    EXPECT_TRUE(platform::ThreadRunning(kernel().h_ReLoginThread));
+    StopReLoginThread(30, false);
+    EXPECT_EQ(ReLoginThreadsRunning(), 0);
+}
+
+}  // namespace
+}  // namespace travik::session

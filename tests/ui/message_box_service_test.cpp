@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +94,50 @@ TEST(MessageBoxService, DismissAllReleasesWaitingWorkersAndClosesOpenBoxes) {
     for (auto worker : {first, second, third}) {
         Join(worker);
     }
+}
+
+TEST(MessageBoxService, ANoticeOpensWithoutHoldingItsCallerAndRepeatsAreDropped) {
+    MessageBoxService service;
+    std::vector<std::uint32_t> shown;
+    service.SetBoxObserver([&](QMessageBox&, std::uint32_t number) { shown.push_back(number); });
+    std::atomic<int> returned{0};
+    platform::Handle worker = platform::CreateThread(
+        [&] {
+            // A re-login pass posts the same notice each time round.
+            for (int i = 0; i < 3; ++i) {
+                service.NotifyMessage(4096);
+            }
+            ++returned;
+            return 0u;
+        },
+        64 * 1024);
+    ASSERT_NE(worker, platform::kNoHandle);
+    Join(worker);  // returned although nobody clicked
+    EXPECT_EQ(returned.load(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !shown.empty(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(shown, std::vector<std::uint32_t>{4096});
+    QMessageBox* open = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* b = qobject_cast<QMessageBox*>(w); b != nullptr && b->isVisible()) {
+            open = b;
+        }
+    }
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isVisible());
+    // Shutdown closes it; a notice after that shows nothing.
+    service.DismissAll();
+    EXPECT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible()) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    service.NotifyMessage(4097);
+    QTest::qWait(20);
+    EXPECT_EQ(shown, std::vector<std::uint32_t>{4096});
 }
 
 }  // namespace

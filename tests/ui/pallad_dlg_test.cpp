@@ -16,6 +16,7 @@
 
 #include "core/globals.h"
 #include "dialogs/application_info_dialog.h"
+#include "platform/sync.h"
 #include "recorder_sim.h"
 #include "resources/string_table.h"
 #include "session/login.h"
@@ -270,6 +271,49 @@ TEST_F(ViewerWindow, AGuestSeesTheGuardedToolButtonsUnavailable) {
     EXPECT_TRUE(messages.Shown().empty());
 }
 
+TEST_F(ViewerWindow, ShortcutsSendOnlyThroughTheOpenPanelOfALevelThatHasIt) {
+    struct Case {
+        const char* name;
+        std::uint16_t levelCode;
+        bool openPanel;
+        std::size_t commands;  // posted to the command worker by Left and 1
+    } cases[] = {
+        {"guest", 600, true, 0},
+        {"supervisor, panel closed", 0, false, 0},
+        {"supervisor, panel open", 0, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPalladDlg& w = Make({.levelCode = c.levelCode});
+        if (c.openPanel) {
+            w.OnCommand(CPalladDlg::kIdOpenPanel);
+        }
+        // A command in flight holds the worker, so that what the keys post
+        // stays countable.
+        platform::Handle release = platform::CreateAutoEvent();
+        w.controller().worker().Post([release] { platform::WaitOne(release, 10000); });
+        QTest::keyClick(&w, Qt::Key_Left);
+        QTest::keyClick(&w, Qt::Key_1);
+        EXPECT_EQ(w.controller().worker().Pending(), 1 + c.commands);
+        platform::SetEvent(release);
+        window_.reset();
+        platform::CloseHandle(release);
+    }
+}
+
+TEST_F(ViewerWindow, TheConnectButtonIsBusyUntilItsStateComes) {
+    CPalladDlg& w = Make({});
+    CVtxButton* connect = w.Control(CPalladDlg::kIdConnect);
+    w.OnButtonState(WindowButton::Connect, kButtonBusy, std::nullopt);
+    EXPECT_TRUE(connect->busy());
+    EXPECT_FALSE(connect->isEnabled());
+    QTest::mouseClick(connect, Qt::LeftButton);  // taken by nobody
+    w.OnButtonState(WindowButton::Connect, 1, std::nullopt);
+    EXPECT_FALSE(connect->busy());
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_EQ(connect->StateIndex(), 1);
+}
+
 TEST_F(ViewerWindow, FullScreenWaitsForAPictureAndLeavingItRestoresTheExtendedWindow) {
     CPalladDlg& w = Make({.standard = 2});
     w.OpenPanel();
@@ -446,13 +490,17 @@ TEST_F(ViewerWindow, TheToolButtonsOpenTheirDialogs) {
     EXPECT_TRUE(opened);
     // The sheet and the picture adjustment read the recorder first; with none
     // there each says that reading failed instead of opening.
+    // The sheet's reading runs on the command worker, so its 4029 may come
+    // after the picture adjustment's.
     for (int id : {1048, 1124}) {
         QTest::mouseClick(w.Control(id), Qt::LeftButton);
     }
+    ASSERT_TRUE(WaitUntil([&] { return messages.Shown().size() == 2; }, 10000));
     const std::vector<std::uint32_t> shown = messages.Shown();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], 4029u);
-    EXPECT_TRUE(shown[1] == 4030u || shown[1] == 4021u) << shown[1];
+    const bool sheetFirst = shown[0] == 4029u;
+    EXPECT_TRUE(sheetFirst || shown[1] == 4029u);
+    const std::uint32_t adjust = sheetFirst ? shown[1] : shown[0];
+    EXPECT_TRUE(adjust == 4030u || adjust == 4021u) << adjust;
 }
 
 TEST_F(ViewerWindow, TitleTextsAndToolTipsCarryServerVersionAndShortcuts) {

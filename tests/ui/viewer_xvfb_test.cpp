@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "dialogs/login_dialog.h"
 #include "e2e/sim_raw_client.h"
+#include "platform/sync.h"
 #include "recorder_sim.h"
 #include "support/capturing_audio_output.h"
 #include "support/fakes.h"
@@ -234,6 +235,28 @@ TEST_F(ViewerEndToEnd, PalLogInShowLivePicturesSendAKeyAndGoThroughEveryMode) {
         w.OnCommand(CPalladDlg::kIdClosePanel);
         shot = Shot(w, "viewer-P_QVGA-compact");
         ExpectLivePicture(w, shot);
+
+        // DISCONNECT: the button is busy while the hand-shake waits its turn
+        // on the command worker (held here, as by a slow command before it),
+        // and the window goes on meanwhile.
+        CVtxButton* connect = w.Control(CPalladDlg::kIdConnect);
+        platform::Handle release = platform::CreateAutoEvent();
+        w.controller().worker().Post([release] { platform::WaitOne(release, 10000); });
+        QTest::mouseClick(connect, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return connect->busy(); }, 2000));
+        EXPECT_FALSE(connect->isEnabled());
+        Shot(w, "viewer-P_QVGA-disconnect-busy");
+        platform::SetEvent(release);
+        ASSERT_TRUE(WaitUntil([&] { return !connect->busy(); }, kLongWaitMs));
+        EXPECT_EQ(connect->StateIndex(), 1);
+        EXPECT_EQ(w.StatusText(), QStringLiteral("DISCONNECT!!"));
+        Shot(w, "viewer-P_QVGA-disconnected");
+        // CONNECT: busy until the re-login is started, then pictures again.
+        QTest::mouseClick(connect, Qt::LeftButton);
+        ASSERT_TRUE(
+            WaitUntil([&] { return !connect->busy() && connect->StateIndex() == 0; }, kLongWaitMs));
+        ASSERT_TRUE(WaitForPictures(w, 5)) << "no pictures after CONNECT";
+        platform::CloseHandle(release);
     });
     EXPECT_TRUE(ran) << "the viewer never opened";
     EXPECT_EQ(code, 0);

@@ -400,14 +400,15 @@ TEST_F(AssemblerThreaded, AlarmMessagesOfTheAlarmChannelOnTheMpegRecorder) {
         ASSERT_TRUE(Feed(OneSlotRecord({.flags = flags[i], .detail = 5}, 1)));
         ASSERT_TRUE(NextPicture()) << i;
     }
+    // Each "alarm over" names the recording it ends, the first (1).
     const std::vector<test::PostedMessage> expected = {
         {0x405, 0, 0}, {0x403, 0, 0}, {0x402, 0, 0},  // alarm starts
         {0x405, 0, 0},                                // still on: recording and sound run
-        {0x406, 0, 2},                                // quiet 1: sound waits 3 frames
-        {0x406, 0, 2},                                // quiet 2
-        {0x406, 0, 2},                                // quiet 3
-        {0x406, 0, 2}, {0x402, 0, 2},                 // quiet 4: the sound stops
-        {0x406, 0, 2}, {0x402, 0, 2},                 // until the window has stopped it
+        {0x406, 1, 2},                                // quiet 1: sound waits 3 frames
+        {0x406, 1, 2},                                // quiet 2
+        {0x406, 1, 2},                                // quiet 3
+        {0x406, 1, 2}, {0x402, 0, 2},                 // quiet 4: the sound stops
+        {0x406, 1, 2}, {0x402, 0, 2},                 // until the window has stopped it
     };
     EXPECT_EQ(port.Posted(), expected);
     EXPECT_EQ(k.b_AlarmRecordState.load(), 1);

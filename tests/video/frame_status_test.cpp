@@ -45,15 +45,17 @@ TEST_F(FrameStatus, BranchesByUserLevelDeviceAndModel) {
     } cases[] = {
         // Device 15: R.E.T.R. follows the stream; no recording outside 0x84.
         {"alarm channel, plain model", 0, 15, '2', 0, 0, 0x12, {}, 1, 0},
-        {"alarm channel, R.E.T.R. turned on", 0, 15, '2', 0, 0, 0x13, {{0x407, 0, 0}}, 1, 0},
+        {"alarm channel, R.E.T.R. turned on", 0, 15, '2', 0, 0, 0x13, {{0x407, 1, 0}}, 1, 0},
         {"alarm channel, R.E.T.R. turned off", 0, 15, 's', 0, 1, 0x00, {{0x407, 0, 0}}, 0, 0},
         // Model "2": recording starts with the alarm and ends with it, whatever
         // R.E.T.R. says meanwhile.
         {"model 2 alarm", 0, 3, '2', 0, 0, 0x12, {{0x403, 0, 0}}, 1, 1},
+        // The "alarm over" names the recording it ends: the one the case
+        // before started, number 1.
         {"model 2 alarm goes on, R.E.T.R. off", 0, 3, '2', 1, 0, 0x12, {}, 1, 1},
         {"model 2 alarm goes on, R.E.T.R. on", 0, 3, '2', 1, 1, 0x13, {}, 1, 1},
-        {"model 2 alarm over, R.E.T.R. on", 0, 3, '2', 1, 1, 0x01, {{0x406, 0, 2}}, 0, 1},
-        {"model 2 alarm over, R.E.T.R. off", 0, 3, '2', 1, 0, 0x00, {{0x406, 0, 2}}, 0, 1},
+        {"model 2 alarm over, R.E.T.R. on", 0, 3, '2', 1, 1, 0x01, {{0x406, 1, 2}}, 0, 1},
+        {"model 2 alarm over, R.E.T.R. off", 0, 3, '2', 1, 0, 0x00, {{0x406, 1, 2}}, 0, 1},
         // Models q r s v w and 0x8A: the alarm state only.
         {"model s", 0, 3, 's', 0, 0, 0x12, {}, 1, 0},
         {"model 0x8A", 0, 3, 0x8A, 0, 0, 0x12, {}, 1, 0},

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "core/startup.h"
 #include "core/supervision.h"
 #include "platform/clock.h"
+#include "resources/string_ids.h"
 #include "support/fakes.h"
 #include "video/mailbox.h"
 #include "video/test_jpeg.h"
@@ -142,6 +145,70 @@ TEST_F(PresentationThreaded, MailboxSerialisesPostersAndServesTheSoundCodes) {
         layouts += m.id == kMsgLayoutChange;
     }
     EXPECT_EQ(layouts, 3);
+}
+
+// A message service whose boxes wait for a person who never comes, unless
+// the test lets them go; notices (shown without waiting) are only counted.
+class PersonWaitingMessages : public MessageService {
+  public:
+    PersonWaitingMessages() : closed_(platform::CreateAutoEvent()) {}
+    ~PersonWaitingMessages() override { platform::CloseHandle(closed_); }
+    void ShowMessage(std::uint32_t) override {
+        ++waiting;
+        platform::WaitOne(closed_, platform::kInfinite);
+    }
+    void NotifyMessage(std::uint32_t number) override {
+        std::lock_guard guard(lock_);
+        notices_.push_back(number);
+    }
+    void CloseAll() {
+        for (int i = 0; i < 8; ++i) {
+            platform::SetEvent(closed_);
+        }
+    }
+    std::vector<std::uint32_t> Notices() const {
+        std::lock_guard guard(lock_);
+        return notices_;
+    }
+    std::atomic<int> waiting{0};
+
+  private:
+    platform::Handle closed_;
+    mutable std::mutex lock_;
+    std::vector<std::uint32_t> notices_;
+};
+
+TEST_F(PresentationThreaded, AFailedAlarmSoundKeepsTheMailboxServingWhileItsBoxIsOpen) {
+    auto& k = kernel();
+    PersonWaitingMessages person;
+    k.lpMessageService = &person;
+    Presenter presenter;
+    StartThreads(presenter, {[] { return false; }, [] {}});
+    PostWindowMessage(kMailboxStartAlarmSound);  // loading fails: 4096
+    // The next code, from another thread as Disconnect posts it, gets
+    // through although nobody has clicked the box.
+    Handle other = platform::CreateThread(
+        [] {
+            PostWindowMessage(kMailboxStopAlarmSound);
+            return 0u;
+        },
+        1000);
+    const bool returned = platform::WaitOne(other, 1000) == 0;
+    person.CloseAll();  // lets a waiting thread go, so that the test can end either way
+    EXPECT_TRUE(returned) << "the mailbox waits on a person";
+    EXPECT_EQ(platform::WaitOne(other, 5000), 0u);
+    platform::CloseHandle(other);
+    EXPECT_EQ(person.waiting.load(), 0);
+    EXPECT_EQ(person.Notices(), std::vector<std::uint32_t>{msg::kLoadAlarmSoundFailed});
+    k.lpMessageService = &messages;
+}
+
+TEST_F(PresentationThreaded, ABoundedPostGivesUpWhileTheSlotStaysBusy) {
+    auto& k = kernel();
+    // No message thread: the first post takes the slot and nobody frees it.
+    ASSERT_TRUE(TryPostWindowMessage(kMailboxLayoutChange, 0));
+    EXPECT_FALSE(TryPostWindowMessage(kMailboxStopAlarmSound, 20));
+    EXPECT_EQ(k.dw_MessageTriggerCode.load(), kMailboxLayoutChange);
 }
 
 TEST_F(PresentationThreaded, APresentationThatOutlastsAResetDoesNotSignalTheNewFinishEvent) {

@@ -103,6 +103,7 @@ std::string CommandLineHelp() {
            "  --reboot-after-firmware     reboot when a firmware image is complete\n"
            "  --request-timeout MS        wait for a command packet (10000)\n"
            "  --session-grace MS          a login without a stream lasts (60000)\n"
+           "  --reply-delay MS            answer every command MS ms late (0)\n"
            "Other:\n"
            "  --no-console                read no control commands from standard input\n"
            "  --verbose                   print the log (refusals, logins, keys) on stderr\n"
@@ -295,7 +296,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.startCommands.push_back(opt.substr(2) + " " + std::to_string(v->first) + " " +
                                        std::to_string(v->second));
         } else if (opt == "--reboot-silence" || opt == "--request-timeout" ||
-                   opt == "--session-grace") {
+                   opt == "--session-grace" || opt == "--reply-delay") {
             const auto v = number(86'400'000);
             if (!v) {
                 return fail("needs milliseconds");
@@ -303,6 +304,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             const std::chrono::milliseconds ms(*v);
             (opt == "--reboot-silence"    ? o.rebootSilence
              : opt == "--request-timeout" ? o.requestTimeout
+             : opt == "--reply-delay"     ? o.replyDelay
                                           : o.sessionGrace) = ms;
         } else if (opt == "--reboot-after-firmware") {
             o.rebootAfterFirmware = true;

@@ -1,6 +1,9 @@
 #include "command_server.h"
 
+#include <poll.h>
+
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -63,6 +66,7 @@ class Connection {
     protocol::Ipv4Address peerBytes_;
     const StopSignal& stop_;
     std::array<std::uint8_t, kCommandPacketSize> packet_{};
+    std::chrono::steady_clock::time_point received_{};  // when packet_ was complete
 };
 
 void Connection::Reply(std::uint16_t status, ConstBytes data) {
@@ -100,6 +104,16 @@ void Connection::Run() {
             c_.log.Refused(peer_ + ": no complete command packet (" + IoStatusText(st) + ")");
         }
         return;
+    }
+    received_ = std::chrono::steady_clock::now();
+    if (c_.options.replyDelay.count() > 0) {
+        // A slow recorder: the command is taken, its answer comes late. The
+        // wait ends early only when the simulator stops.
+        pollfd wake{stop_.fd(), POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(c_.options.replyDelay.count()));
+        if (stop_.IsSignalled()) {
+            return;
+        }
     }
     static constexpr std::array<std::uint8_t, 12> kKeyword = {'p', 'e', 'l', 'v', 'o', 'r',
                                                               'd', 'a', 'n', 'u', 'x', 0};
@@ -237,7 +251,7 @@ void Connection::Command(std::uint32_t code, const std::shared_ptr<Session>& ses
             }
             const std::string text = KeyText(*key);
             c_.log.Info(peer_ + ": key " + text);
-            c_.state.AddKey(KeyPress{key->bytes, key->repeat, key->interval}, text);
+            c_.state.AddKey(KeyPress{key->bytes, key->repeat, key->interval, received_}, text);
             Reply(kStatusOk);
             return;
         }

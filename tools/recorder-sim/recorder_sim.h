@@ -88,6 +88,7 @@ struct Options {
     std::chrono::milliseconds requestTimeout{10000};       // to receive a packet
     std::chrono::milliseconds streamWriteTimeout{120000};  // client takes nothing
     std::chrono::milliseconds sessionGrace{60000};         // login without a stream
+    std::chrono::milliseconds replyDelay{0};               // every command is answered this late
 
     bool verbose = false;  // also print the log on standard error
 };
@@ -96,6 +97,8 @@ struct KeyPress {
     std::vector<std::uint8_t> bytes;
     std::uint8_t repeat = 0;
     std::uint8_t interval = 0;
+    // When its command packet had arrived (before any reply delay).
+    std::chrono::steady_clock::time_point received{};
 };
 
 struct FirmwareResult {

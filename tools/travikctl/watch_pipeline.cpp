@@ -3,6 +3,7 @@
 #include "core/app_kernel_object.h"
 #include "core/startup.h"
 #include "platform/sync.h"
+#include "session/relogin.h"
 #include "video/assembler.h"
 #include "video/receiver.h"
 
@@ -60,7 +61,7 @@ void WatchPipeline::Stop() {
     // The threads that can call the presenter go first; a re-login the
     // message thread may have started for a lost stream goes with them.
     platform::StopThread(k.h_MessageHandleThread, 20);
-    platform::StopThread(k.h_ReLoginThread, 30);
+    session::StopReLoginThread(30, true);
     platform::SetEvent(k.h_EndofGetJpegImageEvent);
     platform::SetEvent(k.h_EndofShowImageEvent);
     platform::SetEvent(k.h_StopAlarmRecordEvent);

@@ -78,6 +78,10 @@ void RunConfigurationSheet(QWidget* parent, remote::RemoteControl* remote) {
     if (!cfg::OpenConfigSheet()) {
         return;  // 4029 has been shown
     }
+    RunReadConfigurationSheet(parent, remote);
+}
+
+void RunReadConfigurationSheet(QWidget* parent, remote::RemoteControl* remote) {
     MySystemDialog sheet(remote, parent);
     sheet.exec();
 }

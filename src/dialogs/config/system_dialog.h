@@ -24,6 +24,9 @@ class ConfigPageWidget;
 // Reads the recorder's configuration (4029 and no sheet when that fails) and
 // runs the sheet modally. `remote` keeps the turbo step of the panel keys.
 void RunConfigurationSheet(QWidget* parent, remote::RemoteControl* remote = nullptr);
+// The same once the configuration has been read (the viewer reads it on its
+// command worker, so that the window does not wait for the recorder).
+void RunReadConfigurationSheet(QWidget* parent, remote::RemoteControl* remote = nullptr);
 
 class MySystemDialog : public QDialog {
   public:

@@ -1,0 +1,209 @@
+// The viewer's rules against the simulated recorder: what reaches the
+// recorder for each user level, held keys on a slow recorder, posts that
+// carry a state, and the connect button's busy state.
+#include "remote/viewer_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/globals.h"
+#include "platform/sync.h"
+#include "recorder_sim.h"
+#include "session/login.h"
+#include "support/fakes.h"
+#include "ui/panel_table.h"
+
+namespace travik::remote {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Outcome = ViewerController::SlotOutcome;
+
+constexpr int kSlotLeft = 54;
+constexpr int kSlotChannel1 = 0;
+
+class ViewerControllerThreaded : public test::KernelTest {
+  protected:
+    sim::Recorder& Start(std::chrono::milliseconds replyDelay = {}) {
+        sim::Options o;
+        o.commandPort = 0;
+        o.discovery = false;
+        o.accounts = {{"admin", "s3cret", 0}, {"guest", "guest1", 600}, {"user", "user12", 550}};
+        o.replyDelay = replyDelay;
+        recorder = std::make_unique<sim::Recorder>(std::move(o));
+        EXPECT_TRUE(recorder->Start());
+        g_Globals.serverName = "127.0.0.1";
+        g_Globals.serverPort = recorder->commandPort();
+        return *recorder;
+    }
+    // Logs in as `user` and makes the window's controller for that level,
+    // with the panel open on the model 15 recorder.
+    ViewerController& LogInAs(const std::string& user, const std::string& password) {
+        g_Globals.userName = user;
+        g_Globals.password = password;
+        EXPECT_TRUE(session::RunLoginTransaction(false));
+        EXPECT_TRUE(session::IsLoggedIn(kernel().w_LoginResult));
+        EXPECT_EQ(kernel().b_ChannelDevice[0].load(), 15);
+        controller = std::make_unique<ViewerController>();
+        EXPECT_TRUE(controller->remote().LoadCommandFile(TRAVIK_SHIPPED_DATA_DIR "/CtrlFile.ini"));
+        controller->remote().SetConnected(true);
+        EXPECT_TRUE(controller->Start());
+        controller->SetScreen(true, false);
+        return *controller;
+    }
+    void TearDown() override {
+        controller.reset();
+        if (recorder) {
+            recorder->Stop();
+        }
+        KernelTest::TearDown();
+    }
+    // A job that holds the worker until `release` is set.
+    void HoldWorker(platform::Handle release) {
+        controller->worker().Post([release] { platform::WaitOne(release, 10000); });
+    }
+    std::unique_ptr<sim::Recorder> recorder;
+    std::unique_ptr<ViewerController> controller;
+};
+
+TEST_F(ViewerControllerThreaded, WhatTheLevelsPanelDoesNotOfferReachesNothing) {
+    auto& sim = Start();
+    struct Case {
+        const char* user;
+        const char* password;
+        bool keysArrive;
+    } cases[] = {{"guest", "guest1", false}, {"admin", "s3cret", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        ViewerController& v = LogInAs(c.user, c.password);
+        const std::size_t before = sim.keys().size();
+        // Left and 1 by shortcut and by panel button, panel open or not.
+        for (bool open : {true, false}) {
+            v.SetScreen(open, false);
+            for (int slot : {kSlotLeft, kSlotChannel1}) {
+                v.PressSlot(ViewerPath::Shortcut, slot);
+                v.PressSlot(ViewerPath::PanelButton, slot);
+            }
+        }
+        ASSERT_TRUE(v.worker().WaitIdle(10000));
+        // Only with the panel open, and only for the supervisor.
+        EXPECT_EQ(sim.keys().size() - before, c.keysArrive ? 4u : 0u);
+        controller.reset();
+    }
+}
+
+TEST_F(ViewerControllerThreaded, ThePopupsRetrIsOnlyForLevelsWhosePanelOffersIt) {
+    Start();
+    ViewerController& user = LogInAs("user", "user12");  // NORMAL USER, 550
+    AppKernelObject& k = kernel();
+    k.b_AlarmRecordEnable = 0;
+    k.b_AlarmAudioEnable = 0;
+    EXPECT_FALSE(user.MenuOffersRetr());
+    EXPECT_FALSE(user.PopupRetr());
+    EXPECT_EQ(user.PressSlot(ViewerPath::PanelButton, ui::kSlotRetr), Outcome::None);
+    EXPECT_EQ(k.f_RETREnable.load(), 0u);
+    EXPECT_EQ(k.b_AlarmRecordEnable.load(), 0);
+    EXPECT_EQ(k.b_AlarmAudioEnable.load(), 0);
+    EXPECT_TRUE(user.MenuOffersHotPoint());  // PTZ is on this level's panel
+    controller.reset();
+
+    ViewerController& supervisor = LogInAs("admin", "s3cret");
+    EXPECT_TRUE(supervisor.MenuOffersRetr());
+    EXPECT_TRUE(supervisor.PopupRetr());
+    EXPECT_EQ(k.f_RETREnable.load(), 1u);
+    EXPECT_EQ(k.b_AlarmRecordEnable.load(), 1);
+    EXPECT_EQ(k.b_AlarmAudioEnable.load(), 1);
+}
+
+TEST_F(ViewerControllerThreaded, RetrPostsCarryTheRecordersStateNotAToggle) {
+    auto& sim = Start();
+    ViewerController& v = LogInAs("admin", "s3cret");
+    AppKernelObject& k = kernel();
+    // Two posts of one change, handled together: the client ends where the
+    // recorder is, and [ALARM] goes out once.
+    v.OnRetrState(true);
+    v.OnRetrState(true);
+    ASSERT_TRUE(v.worker().WaitIdle(10000));
+    EXPECT_EQ(k.f_RETREnable.load(), 1u);
+    EXPECT_EQ(k.b_AlarmRecordEnable.load(), 1);
+    EXPECT_EQ(sim.keys().size(), 1u);
+    v.OnRetrState(false);
+    v.OnRetrState(false);
+    ASSERT_TRUE(v.worker().WaitIdle(10000));
+    EXPECT_EQ(k.f_RETREnable.load(), 0u);
+    EXPECT_EQ(k.b_AlarmAudioEnable.load(), 0);
+    EXPECT_EQ(sim.keys().size(), 2u);
+}
+
+TEST_F(ViewerControllerThreaded, AHeldKeyOnASlowRecorderSendsNothingAfterItsRelease) {
+    auto& sim = Start(std::chrono::milliseconds(300));
+    ViewerController& v = LogInAs("admin", "s3cret");
+    // The key held for a second: auto-repeat every 33 ms, as a keyboard does.
+    const auto pressed = Clock::now();
+    int merged = 0;
+    v.PressSlot(ViewerPath::Shortcut, kSlotLeft, false);
+    while (Clock::now() - pressed < std::chrono::seconds(1)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        merged += v.PressSlot(ViewerPath::Shortcut, kSlotLeft, true) == Outcome::Merged;
+    }
+    v.ReleaseSlot(kSlotLeft);
+    const auto released = Clock::now();
+    ASSERT_TRUE(v.worker().WaitIdle(10000));
+    const auto keys = sim.keys();
+    ASSERT_FALSE(keys.empty()) << "the held key never went out";
+    EXPECT_GT(merged, 0) << "repeats were not merged";
+    for (const auto& key : keys) {
+        EXPECT_LE(key.received, released) << "a key went out after the release";
+    }
+}
+
+TEST_F(ViewerControllerThreaded, PerFrameRequestsGoOutOncePerWantedState) {
+    Start();
+    ViewerController& v = LogInAs("admin", "s3cret");
+    AppKernelObject& k = kernel();
+    platform::Handle release = platform::CreateAutoEvent();
+    HoldWorker(release);
+    k.dw_AlarmTriggerQuality = 3;
+    k.b_ImageQualitySetting = 1;
+    // An alarm of 750 frames, each posting 0x405 and 0x409.
+    for (int frame = 0; frame < 750; ++frame) {
+        v.OnAlarmPictureSettings();
+        v.OnTriggerCloseTime();
+    }
+    EXPECT_EQ(v.worker().Pending(), 3u);  // the held job, one 0x405, one 0x409
+    platform::SetEvent(release);
+    ASSERT_TRUE(v.worker().WaitIdle(10000));
+    for (int frame = 0; frame < 100; ++frame) {
+        v.OnTriggerCloseTime();  // the same trigger minute
+    }
+    EXPECT_EQ(v.worker().Pending(), 0u);
+    platform::CloseHandle(release);
+}
+
+TEST_F(ViewerControllerThreaded, DisconnectShowsBusyUntilItsHandShakeRanAndTakesOneClick) {
+    Start();
+    ViewerController& v = LogInAs("admin", "s3cret");
+    AppKernelObject& k = kernel();
+    k.f_ImageStreamOpen = 1;
+    platform::Handle release = platform::CreateAutoEvent();
+    HoldWorker(release);
+    v.ConnectOrDisconnect();
+    v.ConnectOrDisconnect();  // a second click while busy
+    EXPECT_TRUE(v.connectBusy());
+    EXPECT_EQ(k.f_ReLoginHeld.load(), 1u) << "a re-login about to start would win";
+    platform::SetEvent(release);
+    ASSERT_TRUE(v.worker().WaitIdle(10000));
+    EXPECT_FALSE(v.connectBusy());
+    EXPECT_EQ(k.f_ImageStreamOpen.load(), 0u);
+    const auto states = window.ButtonStates(WindowButton::Connect);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].state, kButtonBusy);
+    EXPECT_EQ(states[1].state, 1);
+    EXPECT_EQ(window.StatusTexts().back(), "DISCONNECT!!");
+    platform::CloseHandle(release);
+}
+
+}  // namespace
+}  // namespace travik::remote
