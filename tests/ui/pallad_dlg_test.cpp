@@ -434,7 +434,8 @@ TEST_F(ViewerWindow, OneEscapeEndsDigitalZoomAndFullScreen) {
     g_Globals.password = "s3cret";
     ASSERT_TRUE(session::RunLoginTransaction(false));
 
-    CPalladDlg& w = Make({});
+    CPalladDlg& w = Make({.model = 17});  // a camera-control panel: it has the zoom key
+    w.OpenPanel();                        // whose keys act only while it is open
     w.OnPanelKey(kSlotDigitalZoom);
     ASSERT_EQ(w.picture()->cursor().shape(), Qt::CrossCursor) << "zoom cursor on";
     w.ToggleFullScreen();
