@@ -70,8 +70,10 @@ std::string DamageMessage(const capture::RecordIndex& index) {
 }
 
 ShownShape ShapeOf(int width, int height) {
-    if ((width == 704 && (height == 288 || height == 240)) || (width == 640 && height == 240)) {
-        return {width, height * 2, true};
+    // The viewer's rule names the fields; any other size is shown as it is.
+    if (const auto plan = video::PlanDraw(width, height);
+        plan && plan->doubleLines && plan->height == 2 * height) {
+        return {plan->width, plan->height, true};
     }
     return {width, height, false};
 }
