@@ -42,18 +42,23 @@ void SetLocalTimeSource(LocalTimeSource source) {
     g_source = std::move(source);
 }
 
+std::tm TmFields(const SystemTime& time) {
+    std::tm tm{};
+    tm.tm_year = time.year - 1900;
+    tm.tm_mon = time.month - 1;
+    tm.tm_mday = time.day;
+    tm.tm_hour = time.hour;
+    tm.tm_min = time.minute;
+    tm.tm_sec = time.second;
+    return tm;
+}
+
 std::int64_t LocalSeconds(const SystemTime& time) {
     if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 || time.hour > 23 ||
         time.minute > 59 || time.second > 60) {
         return -1;
     }
-    std::tm local{};
-    local.tm_year = time.year - 1900;
-    local.tm_mon = time.month - 1;
-    local.tm_mday = time.day;
-    local.tm_hour = time.hour;
-    local.tm_min = time.minute;
-    local.tm_sec = time.second;
+    std::tm local = TmFields(time);
     local.tm_isdst = -1;
     return static_cast<std::int64_t>(std::mktime(&local));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
 namespace travik::capture {
@@ -27,6 +28,10 @@ using LocalTimeSource = std::function<SystemTime()>;
 SystemTime LocalTimeNow();
 // Installs a source; an empty one restores the system clock.
 void SetLocalTimeSource(LocalTimeSource source);
+
+// The date and time fields of `time` in a std::tm (no day of the week, no
+// summer-time flag: the caller says what it knows of that).
+std::tm TmFields(const SystemTime& time);
 
 // Seconds since 1970 of a local time as the system's time zone reads it,
 // for ordering and for differences; -1 for a time that is not a date.

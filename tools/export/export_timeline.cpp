@@ -77,17 +77,6 @@ ExportTimeline PlanTimeline(std::span<const ExportPicture> pictures) {
 
 namespace {
 
-std::tm Fields(const capture::SystemTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    return tm;
-}
-
 // Milliseconds the first picture's tick count lies before the last one's;
 // nothing when they went backwards (a restart cannot be in one file, but a
 // damaged record can).
@@ -117,14 +106,14 @@ std::vector<std::int64_t> UtcCandidates(const capture::SystemTime& t) {
         return found;
     }
     for (const int dst : {0, 1}) {
-        std::tm tm = Fields(t);
+        std::tm tm = capture::TmFields(t);
         tm.tm_isdst = dst;
         const std::time_t seconds = std::mktime(&tm);
         std::tm back{};
         if (seconds == static_cast<std::time_t>(-1) || localtime_r(&seconds, &back) == nullptr) {
             continue;
         }
-        const std::tm want = Fields(t);
+        const std::tm want = capture::TmFields(t);
         if (back.tm_year == want.tm_year && back.tm_mon == want.tm_mon &&
             back.tm_mday == want.tm_mday && back.tm_hour == want.tm_hour &&
             back.tm_min == want.tm_min && back.tm_sec == want.tm_sec) {
@@ -194,7 +183,7 @@ std::vector<SourcePlace> PlaceSources(std::span<const SourceClock> files) {
 }
 
 std::string UtcOffsetText(const capture::SystemTime& time, std::int64_t utcMs) {
-    std::tm tm = Fields(time);
+    std::tm tm = capture::TmFields(time);
     const std::int64_t asUtc = static_cast<std::int64_t>(timegm(&tm)) * 1000 + time.milliseconds;
     constexpr std::int64_t kQuarter = 15 * 60 * 1000;
     const std::int64_t offset = asUtc - utcMs;
