@@ -1,7 +1,6 @@
 #include "video/receiver.h"
 
-#include <array>
-#include <cstring>
+#include <cstddef>
 #include <string>
 
 #include "core/app_kernel_object.h"
@@ -117,32 +116,27 @@ class StreamReceiver {
         }
     }
 
-    // Fills the buffer at the write index, carry-over first, until it is
-    // full or the socket has nothing more waiting (the end of a burst, such
-    // as a picture's last bytes: they must not wait for the next picture to
-    // fill the buffer). The fill length goes beside the buffer and into
-    // `fill`. False when the connection failed (`fill` then holds what came
-    // before).
+    // Fills the buffer at the write index, receiving straight into it, until
+    // it is full or the socket has nothing more waiting (the end of a burst,
+    // such as a picture's last bytes: they must not wait for the next
+    // picture to fill the buffer). A receive never asks for more than the
+    // buffer's free room, so nothing is left over for the next buffer. The
+    // fill length goes beside the buffer and into `fill`. False when the
+    // connection failed (`fill` then holds what came before).
     bool FillSlot(std::size_t& fill) {
         const std::uint16_t index = WriteIndex();
         std::uint8_t* slot = ring_ + index * kSocketSlotSize;
         fill = 0;
-        if (carryCount_ > 0) {
-            std::memcpy(slot, scratch_.data() + carryAt_, carryCount_);
-            fill = carryCount_;
-            carryCount_ = 0;
-        }
         while (fill < kSocketSlotSize) {
             k_.f_ImageDataReceiving = 1;
+            const std::size_t room = kSocketSlotSize - fill;
             int received;
             try {
                 // With bytes in hand only what is already waiting is taken:
                 // the same call that would come next anyway, not waiting.
-                received =
-                    fill > 0
-                        ? socket_.ReceiveWaiting(scratch_.data(), static_cast<int>(scratch_.size()))
-                        : socket_.Receive(scratch_.data(), static_cast<int>(scratch_.size()),
-                                          kReceiveTimeoutSeconds);
+                received = fill > 0 ? socket_.ReceiveWaiting(slot + fill, static_cast<int>(room))
+                                    : socket_.Receive(slot + fill, static_cast<int>(room),
+                                                      kReceiveTimeoutSeconds);
             } catch (const CBlockingSocketException& e) {
                 TRACE("Get_Image_Data_Thread : %s\n", e.what());
                 if (e.Message() == "Receive") {
@@ -154,23 +148,13 @@ class StreamReceiver {
             if (received == 0 && fill > 0) {
                 break;  // nothing more at this moment
             }
-            if (received <= 0 || static_cast<std::size_t>(received) > scratch_.size()) {
+            if (received <= 0 || static_cast<std::size_t>(received) > room) {
                 k_.f_ReceiveBroken = 1;
                 SetFill(index, fill);
                 return false;
             }
-            const auto count = static_cast<std::size_t>(received);
             k_.l_ReceivedByteCount.fetch_add(received);
-            if (fill + count < kSocketSlotSize) {
-                std::memcpy(slot + fill, scratch_.data(), count);
-                fill += count;
-            } else {
-                const std::size_t take = kSocketSlotSize - fill;
-                std::memcpy(slot + fill, scratch_.data(), take);
-                carryAt_ = take;
-                carryCount_ = count - take;
-                fill = kSocketSlotSize;
-            }
+            fill += static_cast<std::size_t>(received);
         }
         SetFill(index, fill);
         return true;
@@ -200,11 +184,6 @@ class StreamReceiver {
     AppKernelObject& k_;
     std::uint8_t* const ring_;
     CBlockingSocket socket_;
-    // The part of the last receive that did not fit the buffer just completed;
-    // always shorter than one receive, so it fits the next buffer.
-    std::array<std::uint8_t, kReceiveChunkSize> scratch_{};
-    std::size_t carryAt_ = 0;
-    std::size_t carryCount_ = 0;
 };
 
 }  // namespace

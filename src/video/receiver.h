@@ -1,9 +1,9 @@
 // The picture stream receiver: the first stage of the live picture pipeline.
 // One thread per stream connection: it waits for the start signal of a
-// login, connects, asks for the stream, and copies the raw bytes into the
-// socket-buffer ring, publishing each buffer with its fill length when it is
-// full or when the socket has nothing more waiting (the end of a burst). It
-// knows nothing about frames.
+// login, connects, asks for the stream, and receives the raw bytes straight
+// into the socket-buffer ring, publishing each buffer with its fill length
+// when it is full or when the socket has nothing more waiting (the end of a
+// burst). It knows nothing about frames.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,6 @@
 
 namespace travik::video {
 
-// Every receive asks for this many bytes.
-inline constexpr std::size_t kReceiveChunkSize = 1400;
 // Seconds without data before a receive gives up.
 inline constexpr int kReceiveTimeoutSeconds = 10;
 // Milliseconds to wait for a free socket buffer.

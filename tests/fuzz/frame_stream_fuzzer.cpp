@@ -8,11 +8,11 @@
 // the size (1..1400, low seven bits) and whether the peer pauses after it
 // (high bit); the rest is the stream. The chunks are used in turn where the
 // receiver's work depends on them: at the start of the stream and around
-// every socket-buffer boundary, where a receive is split between two
-// buffers. Between those windows the stream goes in one send. A pause lasts
-// until the receiver has handed every byte sent on, so that it ends a
-// buffer early there (the end of a burst); without one the next chunk
-// follows at once.
+// every socket-buffer boundary, where a buffer fills up exactly or a
+// receive that would cross it stops short. Between those windows the
+// stream goes in one send. A pause lasts until the receiver has handed
+// every byte sent on, so that it ends a buffer early there (the end of a
+// burst); without one the next chunk follows at once.
 //
 // After the stream the peer sends zeros enough to end any record in
 // progress, one last record of its own and a buffer of zeros (more when the

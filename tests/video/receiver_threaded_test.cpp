@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/globals.h"
 #include "support/free_port.h"
@@ -78,6 +79,7 @@ class ReceiverThreaded : public test::PipelineTest {
             EXPECT_LE(fill, kSlot);
             const std::uint8_t* slot = k.lpb_SocketBufferRing.get() + readIndex_ * kSlot;
             got.insert(got.end(), slot, slot + std::min<std::size_t>(fill, kSlot));
+            fills_.push_back(fill);
             readIndex_ = (readIndex_ + 1) % kSocketSlotCount;
             ++published_;
             platform::ReleaseSemaphore(k.h_ImageSocketBufferSemaphore, 1);
@@ -96,6 +98,7 @@ class ReceiverThreaded : public test::PipelineTest {
 
     std::size_t readIndex_ = 0;
     std::size_t published_ = 0;
+    std::vector<std::size_t> fills_;  // of each published buffer, in order
 };
 
 TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesEveryByteInOrderWithItsLength) {
@@ -152,6 +155,19 @@ TEST_F(ReceiverThreaded, SendsTheStreamRequestAndPublishesEveryByteInOrderWithIt
     EXPECT_EQ(k.l_ReceivedByteCount.load(), static_cast<std::int32_t>(stream.size()));
     EXPECT_EQ(k.f_ImageDataReceiving.load(), 1u);
     EXPECT_FALSE(MailboxCode());
+}
+
+TEST_F(ReceiverThreaded, ABurstFillsEveryBufferToTheBrimAndHandsOnOnlyItsRestEarly) {
+    // One write of three buffers and a bit: the receiver must not end a
+    // buffer early while bytes are waiting (each publish wakes the
+    // assembler), and the rest goes on at once, not when more comes.
+    const Bytes stream = Pattern(3 * kSlot + 100);
+    ScriptedPeer peer({96, {{stream}}, false});
+    Use(peer.port());
+    StartReceiver();
+    ASSERT_TRUE(Streaming());
+    EXPECT_TRUE(TakePublished(stream.size()) == stream);
+    EXPECT_EQ(fills_, (std::vector<std::size_t>{kSlot, kSlot, kSlot, 100}));
 }
 
 TEST_F(ReceiverThreaded, BrokenOrSilentConnectionAsksForReLogin) {
