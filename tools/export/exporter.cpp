@@ -28,6 +28,10 @@ namespace {
 
 // Shares of the progress bar: writing, then hashing the files.
 constexpr double kCopyWriteShare = 0.8;
+// Write-back of the export is started after every this many bytes, so that
+// the disk works while the pictures are still being written and the final
+// flush has little left to do.
+constexpr std::uint64_t kWriteBackEvery = 8 << 20;
 constexpr double kEncodeWriteShare = 0.97;
 
 struct Source {
@@ -311,6 +315,7 @@ class Job {
         }
         std::size_t at = 0;
         std::uint64_t bytes = 0;
+        std::uint64_t writeBackAt = kWriteBackEvery;
         for (const Source& s : sources_) {
             for (const std::size_t i : s.chosen) {
                 if (Stopped()) {
@@ -327,6 +332,10 @@ class Job {
                     return writeFailed(error);
                 }
                 bytes += jpeg.size();
+                if (bytes >= writeBackAt) {
+                    out.StartWriteBack();
+                    writeBackAt = bytes + kWriteBackEvery;
+                }
                 written_ = ++at;
                 Report(ExportStage::kWriting,
                        WriteShare() * static_cast<double>(bytes) /
@@ -412,19 +421,27 @@ class Job {
             return error.empty() ? Fail(ExportStatus::kCancelled, "The export was cancelled.")
                                  : Fail(ExportStatus::kUnreadable, error);
         };
-        // The export is hashed from the page cache while the disk takes it.
+        // The export is hashed from the page cache while the disk takes it,
+        // and its manifest is written and flushed meanwhile too; a flush that
+        // fails still fails the export before anything is committed.
         int flushError = 0;
-        std::thread flusher([&] { flushError = video_.Finish(); });
+        std::jthread flusher([&] { flushError = video_.Finish(); });
+        const auto videoFlushed = [&]() -> std::optional<ExportResult> {
+            flusher.join();
+            if (flushError != 0) {
+                return Fail(ExportStatus::kWriteFailed,
+                            request_.output + ": can't write: " + std::strerror(flushError) + ".");
+            }
+            return std::nullopt;
+        };
         const FileHash exportHash = HashFile(video_.hiddenPath(), [&](std::uint64_t done) {
             ReportHashing(done);
             return !Stopped();
         });
-        flusher.join();
-        if (flushError != 0) {
-            return Fail(ExportStatus::kWriteFailed,
-                        request_.output + ": can't write: " + std::strerror(flushError) + ".");
-        }
         if (!exportHash.ok()) {
+            if (auto flushFailed = videoFlushed()) {
+                return flushFailed;
+            }
             error = exportHash.error == ECANCELED
                         ? std::string()
                         : request_.output +
@@ -444,6 +461,9 @@ class Job {
             const Source& s = sources_[n];
             const auto hashed = SourceHash(n, error);
             if (!hashed) {
+                if (auto flushFailed = videoFlushed()) {
+                    return flushFailed;
+                }
                 return failed();
             }
             ManifestSource source;
@@ -496,6 +516,9 @@ class Job {
         }
         if (e == 0) {
             e = file.Finish();
+        }
+        if (auto flushFailed = videoFlushed()) {
+            return flushFailed;
         }
         if (e != 0) {
             return Fail(ExportStatus::kWriteFailed,
