@@ -28,10 +28,6 @@ namespace {
 
 // Shares of the progress bar: writing, then hashing the files.
 constexpr double kCopyWriteShare = 0.8;
-// Write-back of the export is started after every this many bytes, so that
-// the disk works while the pictures are still being written and the final
-// flush has little left to do.
-constexpr std::uint64_t kWriteBackEvery = 8 << 20;
 constexpr double kEncodeWriteShare = 0.97;
 
 struct Source {
@@ -315,7 +311,6 @@ class Job {
         }
         std::size_t at = 0;
         std::uint64_t bytes = 0;
-        std::uint64_t writeBackAt = kWriteBackEvery;
         for (const Source& s : sources_) {
             for (const std::size_t i : s.chosen) {
                 if (Stopped()) {
@@ -332,10 +327,6 @@ class Job {
                     return writeFailed(error);
                 }
                 bytes += jpeg.size();
-                if (bytes >= writeBackAt) {
-                    out.StartWriteBack();
-                    writeBackAt = bytes + kWriteBackEvery;
-                }
                 written_ = ++at;
                 Report(ExportStage::kWriting,
                        WriteShare() * static_cast<double>(bytes) /

@@ -71,12 +71,6 @@ int PendingFile::Create(const std::string& path) {
     return EEXIST;
 }
 
-void PendingFile::StartWriteBack() {
-    if (fd_.valid()) {
-        ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
-}
-
 int PendingFile::Finish() {
     if (finished_) {
         return 0;

@@ -22,9 +22,6 @@ class PendingFile {
     // errno.
     int Create(const std::string& path);
     int fd() const { return fd_.get(); }
-    // Starts writing what was written so far to the disk without waiting
-    // for it (best effort: Finish still flushes everything).
-    void StartWriteBack();
     // Flushes to the disk and closes, keeping the hidden name (to be read
     // back before it replaces anything). 0 or errno; idempotent.
     int Finish();
