@@ -22,8 +22,18 @@ std::size_t PreAlarmCount() {
 }  // namespace
 
 AlarmRecording::AlarmRecording(ManualRecording& manual, DiskSpaceSource space,
-                               std::function<void(std::uint32_t)> notify)
-    : manual_(manual), space_(std::move(space)), notify_(std::move(notify)) {}
+                               std::function<void(std::uint32_t)> notify, RecordFlusher* flusher)
+    : manual_(manual), space_(std::move(space)), notify_(std::move(notify)), flusher_(flusher) {}
+
+AlarmRecording::~AlarmRecording() {
+    {
+        std::lock_guard guard(lock_);
+        writer_.reset();  // closes on this thread
+    }
+    if (flusher_ != nullptr) {
+        flusher_->Drain();  // its reports use notify_
+    }
+}
 
 void AlarmRecording::Reset() {
     slots_ = {};
@@ -45,6 +55,17 @@ void AlarmRecording::CloseLocked() {
     }
     // A writer stopped by a failing write has shown its message already.
     const bool sound = writer_->error() == 0;
+    if (flusher_ != nullptr) {
+        RecordFlusher::CloseFailed failed;
+        if (notify_) {
+            failed = [notify = notify_](int error) { notify(MessageForWriteError(error)); };
+        }
+        if (!writer_->HandOverClose(*flusher_, std::move(failed)) && sound && notify_) {
+            notify_(MessageForWriteError(writer_->error()));
+        }
+        writer_.reset();
+        return;
+    }
     if (!writer_->Close() && sound && notify_) {
         // The last pictures may not be on the disk: the user hears of it
         // as of a failing write.
@@ -200,6 +221,7 @@ bool AlarmRecording::OpenLocked(std::uint32_t startMs) {
     for (unsigned n = 0; n < kNameCandidates && !folder.empty(); ++n) {
         auto writer = std::make_unique<RecordFileWriter>(NumberedName(name, n),
                                                          g_Globals.serverAddress.Get());
+        writer->SetFlusher(flusher_);
         if (writer->OpenNew(startMs, RecordFileWriter::Create::kExclusive)) {
             writer_ = std::move(writer);
             return true;

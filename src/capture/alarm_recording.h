@@ -36,8 +36,16 @@ enum AlarmRecordState : std::uint8_t {
 class AlarmRecording {
   public:
     // `notify` shows a message to the user without blocking the caller.
+    // With `flusher` (outlives the recording) write-back and the flush of a
+    // closing file run on its thread: this thread keeps the picture
+    // hand-shake with the presentation going meanwhile.
     AlarmRecording(ManualRecording& manual, DiskSpaceSource space,
-                   std::function<void(std::uint32_t message)> notify);
+                   std::function<void(std::uint32_t message)> notify,
+                   RecordFlusher* flusher = nullptr);
+    // Closes the file and waits for the flushes handed over.
+    ~AlarmRecording();
+    AlarmRecording(const AlarmRecording&) = delete;
+    AlarmRecording& operator=(const AlarmRecording&) = delete;
 
     // Empty ring, state 0: every start of the thread.
     void Reset();
@@ -75,6 +83,7 @@ class AlarmRecording {
     ManualRecording& manual_;
     DiskSpaceSource space_;
     std::function<void(std::uint32_t)> notify_;
+    RecordFlusher* const flusher_;
 
     // Thread-private: only the alarm record thread touches these.
     std::array<Slot, kPreAlarmSlots> slots_{};

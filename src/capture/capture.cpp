@@ -31,8 +31,10 @@ ConstBytes ShownPicture() {
 
 Capture::Capture(CaptureOptions options)
     : options_(std::move(options)),
-      manual_(options_.diskSpace),
-      alarm_(manual_, options_.diskSpace, [this](std::uint32_t message) { Notify(message); }),
+      manual_(options_.diskSpace, &flusher_, [this](std::uint32_t message) { Notify(message); }),
+      alarm_(
+          manual_, options_.diskSpace, [this](std::uint32_t message) { Notify(message); },
+          &flusher_),
       sound_(options_.audioOutput) {}
 
 Capture::~Capture() = default;

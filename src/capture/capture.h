@@ -14,6 +14,7 @@
 #include "capture/alarm_sound.h"
 #include "capture/disk_space.h"
 #include "capture/manual_recording.h"
+#include "capture/record_flusher.h"
 #include "core/ports.h"
 #include "video/presentation.h"
 
@@ -68,6 +69,9 @@ class Capture : public RecordingPort {
     bool OpenNewManualWriter() override;
     void DeleteAlarmWriter() override;
 
+    // Returns once every flush handed over so far is done (tests).
+    void WaitForFlushes() { flusher_.Drain(); }
+
     // The files being written (tests, diagnostics).
     std::string ManualFileName() const { return manual_.FileName(); }
     std::string AlarmFileName() const { return alarm_.FileName(); }
@@ -80,6 +84,9 @@ class Capture : public RecordingPort {
     void Notify(std::uint32_t message);
 
     CaptureOptions options_;
+    // Flushes the recordings' files off the presentation and alarm threads;
+    // outlives both recordings.
+    RecordFlusher flusher_;
     capture::ManualRecording manual_;
     AlarmRecording alarm_;
     AlarmSound sound_;

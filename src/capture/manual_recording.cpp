@@ -19,10 +19,31 @@ std::string RecordFolder() {
 
 }  // namespace
 
+ManualRecording::ManualRecording(DiskSpaceSource space, RecordFlusher* flusher, Notify notify,
+                                 std::uint32_t framesPerFile)
+    : space_(std::move(space)),
+      flusher_(flusher),
+      notify_(std::move(notify)),
+      framesPerFile_(framesPerFile > 0 ? framesPerFile : 1) {}
+
+ManualRecording::~ManualRecording() {
+    {
+        std::lock_guard guard(lock_);
+        writer_.reset();  // closes on this thread
+    }
+    // Flushes handed over earlier report back to this object.
+    if (flusher_ != nullptr) {
+        flusher_->Drain();
+    }
+}
+
 ManualRecording::StartResult ManualRecording::Start() {
     std::lock_guard guard(lock_);
-    CloseLocked();
-    state_ = State::kIdle;
+    recording_ = false;  // before the close: its flush reports to notify_
+    if (const std::uint32_t message = EndLocked(State::kIdle, CloseLocked(true));
+        message != 0 && notify_) {
+        notify_(message);
+    }
     const std::string folder = RecordFolder();
     if (CheckRecordingSpace(space_, folder) == SpaceCheck::kTooLittle) {
         return StartResult::kTooLittleSpace;
@@ -33,8 +54,11 @@ ManualRecording::StartResult ManualRecording::Start() {
 
 bool ManualRecording::OpenNew() {
     std::lock_guard guard(lock_);
-    CloseLocked();
-    state_ = State::kIdle;
+    recording_ = false;  // before the close: its flush reports to notify_
+    if (const std::uint32_t message = EndLocked(State::kIdle, CloseLocked(true));
+        message != 0 && notify_) {
+        notify_(message);
+    }
     return OpenLocked(ManualRecordName(RecordFolder(), LocalTimeNow()));
 }
 
@@ -44,7 +68,13 @@ bool ManualRecording::OpenLocked(const std::string& name, const RecordResumePoin
     }
     for (unsigned n = 0; n < kNameCandidates; ++n) {
         const std::string candidate = NumberedName(name, n);
+        if (flusher_ != nullptr) {
+            // Our own file still being flushed (a suspend a moment ago) is
+            // continued, not taken for another writer's.
+            flusher_->WaitUntilClosed(candidate);
+        }
         auto writer = std::make_unique<RecordFileWriter>(candidate, g_Globals.serverAddress.Get());
+        writer->SetFlusher(flusher_);
         if (writer->OpenAppend(n == 0 ? resume : nullptr)) {
             if (writer->damagedBytesFound() > 0) {
                 // Left in place: the pictures around it stay readable.
@@ -55,6 +85,7 @@ bool ManualRecording::OpenLocked(const std::string& name, const RecordResumePoin
             writer_ = std::move(writer);
             fileName_ = candidate;
             state_ = State::kRecording;
+            recording_ = true;
             resume_.reset();
             return true;
         }
@@ -67,11 +98,20 @@ bool ManualRecording::OpenLocked(const std::string& name, const RecordResumePoin
     return false;
 }
 
-std::uint32_t ManualRecording::CloseLocked() {
+std::uint32_t ManualRecording::CloseLocked(bool report) {
     if (!writer_) {
         return 0;
     }
-    const bool closed = writer_->Close();
+    bool closed = false;
+    if (flusher_ != nullptr) {
+        RecordFlusher::CloseFailed failed;
+        if (report) {
+            failed = [this](int error) { OnFlushFailed(error); };
+        }
+        closed = writer_->HandOverClose(*flusher_, std::move(failed));
+    } else {
+        closed = writer_->Close();
+    }
     const int error = writer_->error();
     if (closed) {
         resume_ = writer_->resumePoint();
@@ -82,15 +122,34 @@ std::uint32_t ManualRecording::CloseLocked() {
     return closed ? 0 : MessageForWriteError(error);
 }
 
+void ManualRecording::OnFlushFailed(int error) {
+    std::uint32_t none = 0;
+    if (!failedFlush_.compare_exchange_strong(none, MessageForWriteError(error))) {
+        return;  // one is waiting to be shown: the stop it causes shows one message
+    }
+    // Whoever takes the message out shows it: the next picture or stop of a
+    // running recording, else this thread.
+    if (!recording_.load()) {
+        if (const std::uint32_t message = failedFlush_.exchange(0); message != 0 && notify_) {
+            notify_(message);
+        }
+    }
+}
+
+std::uint32_t ManualRecording::EndLocked(State next, std::uint32_t message) {
+    state_ = next;
+    recording_ = false;
+    const std::uint32_t failed = failedFlush_.exchange(0);
+    return message != 0 ? message : failed;
+}
+
 std::string ManualRecording::NextNameLocked() const {
     const std::string name = ManualRecordName(RecordFolder(), LocalTimeNow());
-    if (name != fileName_) {
-        return name;
-    }
-    // Within the same second as the full file: it must not be continued.
-    for (unsigned n = 1; n < kNameCandidates; ++n) {
+    // A file that exists is a full one of the same second (or another
+    // writer's): continuing it would run it past its picture limit.
+    for (unsigned n = 0; n < kNameCandidates; ++n) {
         const std::string candidate = NumberedName(name, n);
-        if (::access(candidate.c_str(), F_OK) != 0) {
+        if (candidate != fileName_ && ::access(candidate.c_str(), F_OK) != 0) {
             return candidate;
         }
     }
@@ -99,18 +158,15 @@ std::string ManualRecording::NextNameLocked() const {
 
 std::uint32_t ManualRecording::Stop() {
     std::lock_guard guard(lock_);
-    const std::uint32_t message = CloseLocked();
-    state_ = State::kIdle;
-    return message;
+    recording_ = false;  // before the close: its flush reports to notify_
+    return EndLocked(State::kIdle, CloseLocked(true));
 }
 
 std::uint32_t ManualRecording::Suspend() {
     std::lock_guard guard(lock_);
-    const std::uint32_t message = CloseLocked();
-    if (state_ == State::kRecording) {
-        state_ = State::kSuspended;
-    }
-    return message;
+    recording_ = false;  // before the close: its flush reports to notify_
+    const std::uint32_t message = CloseLocked(true);
+    return EndLocked(state_ == State::kIdle ? State::kIdle : State::kSuspended, message);
 }
 
 bool ManualRecording::HasWriter() const {
@@ -130,6 +186,11 @@ ManualRecording::AppendResult ManualRecording::Append(ConstBytes picture, std::u
     if (state_ == State::kIdle) {
         return AppendResult::kNotRecording;
     }
+    // A file handed to the flusher failed to reach the disk: the recording
+    // stops as for a failing write.
+    if (const std::uint32_t failed = failedFlush_.exchange(0); failed != 0) {
+        return StopLocked(failed, AppendResult::kStopped, stopMessage);
+    }
     // A stream that broke keeps the recording across the re-login: the same
     // file goes on (its writer went with the pipeline reset).
     if (state_ == State::kSuspended && !OpenLocked(fileName_, resume_ ? &*resume_ : nullptr)) {
@@ -138,8 +199,8 @@ ManualRecording::AppendResult ManualRecording::Append(ConstBytes picture, std::u
     if (CheckRecordingSpace(space_, RecordFolder()) == SpaceCheck::kTooLittle) {
         return StopLocked(msg::kDiskSpaceLow, AppendResult::kStopped, stopMessage);
     }
-    if (writer_->frameCount() >= kFramesPerRecordFile) {
-        if (const std::uint32_t message = CloseLocked(); message != 0) {
+    if (writer_->frameCount() >= framesPerFile_) {
+        if (const std::uint32_t message = CloseLocked(true); message != 0) {
             return StopLocked(message, AppendResult::kStopped, stopMessage);
         }
         if (!OpenLocked(NextNameLocked())) {
@@ -157,9 +218,9 @@ ManualRecording::AppendResult ManualRecording::Append(ConstBytes picture, std::u
 ManualRecording::AppendResult ManualRecording::StopLocked(std::uint32_t message,
                                                           AppendResult result,
                                                           std::uint32_t& stopMessage) {
-    const std::uint32_t closeMessage = CloseLocked();
-    state_ = State::kIdle;
-    stopMessage = message != 0 ? message : closeMessage;
+    recording_ = false;
+    const std::uint32_t closeMessage = CloseLocked(false);
+    stopMessage = EndLocked(State::kIdle, message != 0 ? message : closeMessage);
     return result;
 }
 

@@ -2,9 +2,17 @@
 // thread), fed by the presentation with every shown picture (message
 // thread), closed by the re-login and the disconnect. The writer is guarded
 // by one lock; nothing blocks on the window while holding it.
+//
+// With a flusher, write-back and the flush of every file that closes run on
+// the flusher's thread: the presentation only hands them over. A flush that
+// fails there is shown once: while the recording goes on (a file changed at
+// its picture limit) the next picture stops it with that message, as a
+// failing write would; otherwise `notify` shows it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,7 +25,17 @@ namespace travik::capture {
 
 class ManualRecording {
   public:
-    explicit ManualRecording(DiskSpaceSource space) : space_(std::move(space)) {}
+    using Notify = std::function<void(std::uint32_t message)>;
+    // `flusher` (may be null: everything on the caller's thread) outlives
+    // the recording; `notify` shows a message without blocking the caller.
+    // A file holds at most `framesPerFile` pictures.
+    explicit ManualRecording(DiskSpaceSource space, RecordFlusher* flusher = nullptr,
+                             Notify notify = {},
+                             std::uint32_t framesPerFile = kFramesPerRecordFile);
+    // Closes the file and waits for the flushes handed over.
+    ~ManualRecording();
+    ManualRecording(const ManualRecording&) = delete;
+    ManualRecording& operator=(const ManualRecording&) = delete;
 
     enum class StartResult { kStarted, kTooLittleSpace, kCreateFailed };
     // A new file named after the local time now, on "Record Path" (window
@@ -50,24 +68,39 @@ class ManualRecording {
                         std::uint8_t channel, std::uint32_t& stopMessage);
 
   private:
+    enum class State { kIdle, kRecording, kSuspended };
     // Opens `name`, or when another writer holds it the next numbered name
     // that is free; remembers the name opened.
     bool OpenLocked(const std::string& name, const RecordResumePoint* resume = nullptr);
-    // Closes the writer; 0 or the message for a close that failed.
-    std::uint32_t CloseLocked();
+    // Closes the writer (hands it to the flusher when there is one); 0 or
+    // the message for a close that failed here. `report`: a flush failing
+    // later is shown (else a message for this stop is shown already).
+    std::uint32_t CloseLocked(bool report);
+    // The flusher's report of a failed flush (flusher thread).
+    void OnFlushFailed(int error);
+    // Ends the recording (lock_ held); returns the message of a flush that
+    // failed and was not shown yet, else `message`.
+    std::uint32_t EndLocked(State next, std::uint32_t message);
     AppendResult StopLocked(std::uint32_t message, AppendResult result, std::uint32_t& stopMessage);
-    // A name for the next file that is not the one just filled.
+    // A name for the next file: one that does not exist yet.
     std::string NextNameLocked() const;
 
     DiskSpaceSource space_;
+    RecordFlusher* const flusher_;
+    const Notify notify_;
+    const std::uint32_t framesPerFile_;
     mutable std::mutex lock_;
-    enum class State { kIdle, kRecording, kSuspended };
     // Guarded by lock_.
     State state_ = State::kIdle;
     std::unique_ptr<RecordFileWriter> writer_;
     std::string fileName_;  // the last file opened
     // Where the suspended recording's file ended when it was closed cleanly.
     std::optional<RecordResumePoint> resume_;
+    // Read by the flusher without lock_ (it must not wait for a presentation
+    // that waits for it): whether pictures go on into files, and the message
+    // of a flush failure not shown yet.
+    std::atomic<bool> recording_{false};
+    std::atomic<std::uint32_t> failedFlush_{0};
 };
 
 }  // namespace travik::capture

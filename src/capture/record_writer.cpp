@@ -19,11 +19,7 @@ namespace {
 FrameWrittenObserver g_frameWritten = nullptr;
 void* g_frameWrittenContext = nullptr;
 std::atomic<RecordFlushFunction> g_flush{nullptr};
-
-int Flush(int fd) {
-    const RecordFlushFunction flush = g_flush.load();
-    return flush != nullptr ? flush(fd) : ::fdatasync(fd);
-}
+std::atomic<RecordWriteBackFunction> g_writeBack{nullptr};
 
 // Makes a new file's name durable: without it a power cut can lose the
 // whole file although its data reached the disk.
@@ -45,6 +41,21 @@ void SetFrameWrittenObserver(FrameWrittenObserver observer, void* context) {
 
 void SetRecordFlushFunction(RecordFlushFunction flush) {
     g_flush = flush;
+}
+
+void SetRecordWriteBackFunction(RecordWriteBackFunction writeBack) {
+    g_writeBack = writeBack;
+}
+
+int FlushRecordFile(int fd) {
+    const RecordFlushFunction flush = g_flush.load();
+    return flush != nullptr ? flush(fd) : ::fdatasync(fd);
+}
+
+int StartRecordWriteBack(int fd, off_t from, off_t length) {
+    const RecordWriteBackFunction writeBack = g_writeBack.load();
+    return writeBack != nullptr ? writeBack(fd, from, length)
+                                : ::sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE);
 }
 
 RecordFileWriter::RecordFileWriter(std::string path, std::string serverAddress)
@@ -220,13 +231,22 @@ void RecordFileWriter::StartWriteBack() {
     writeBackTick_ = now;
     // Only started: the disk works while the pictures go on; Close waits.
     // The header is rewritten in place and goes along.
-    ::sync_file_range(fd_.get(), 0, kRecordHeaderSize, SYNC_FILE_RANGE_WRITE);
     const std::uint64_t from = std::max<std::uint64_t>(writtenBack_, kRecordHeaderSize);
-    if (end_ > from) {
-        ::sync_file_range(fd_.get(), static_cast<off_t>(from), static_cast<off_t>(end_ - from),
-                          SYNC_FILE_RANGE_WRITE);
+    const off_t length = static_cast<off_t>(end_ > from ? end_ - from : 0);
+    if (flusher_ == nullptr) {
+        StartRecordWriteBack(fd_.get(), 0, kRecordHeaderSize);
+        if (length > 0) {
+            StartRecordWriteBack(fd_.get(), static_cast<off_t>(from), length);
+        }
+        writtenBack_ = end_;
+        return;
     }
-    writtenBack_ = end_;
+    // The flusher gets a descriptor of its own: this one may close first.
+    FileDescriptor copy(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    if (copy.valid() && flusher_->StartWriteBack(std::move(copy), kRecordHeaderSize,
+                                                 static_cast<off_t>(from), length)) {
+        writtenBack_ = end_;
+    }
 }
 
 bool RecordFileWriter::RewriteHeader() {
@@ -253,7 +273,7 @@ bool RecordFileWriter::Close() {
         error = errno != 0 ? errno : EIO;
     }
     // Also after a failure: what was written stays as much as it can.
-    if (Flush(fd_.get()) != 0 && error == 0) {
+    if (FlushRecordFile(fd_.get()) != 0 && error == 0) {
         error = errno != 0 ? errno : EIO;
     }
     const int closeError = fd_.Close();
@@ -263,6 +283,20 @@ bool RecordFileWriter::Close() {
     if (error_ == 0 && error != 0) {
         error_ = error;
     }
+    return error_ == 0;
+}
+
+bool RecordFileWriter::HandOverClose(RecordFlusher& flusher, RecordFlusher::CloseFailed failed) {
+    if (!fd_.valid()) {
+        return error_ == 0;
+    }
+    if (error_ == 0 && !RewriteHeader()) {
+        error_ = errno != 0 ? errno : EIO;
+    }
+    // Flushed also after a failure (what was written stays as much as it
+    // can), but reported only for a file that was sound: the failure that
+    // stopped it has been shown already.
+    flusher.Close(std::move(fd_), path_, error_ == 0 ? std::move(failed) : nullptr);
     return error_ == 0;
 }
 

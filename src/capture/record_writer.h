@@ -9,14 +9,19 @@
 // or a recovery never works on a file being recorded. Write-back to the disk
 // is started every few seconds without waiting for it; closing waits for it
 // (fdatasync), so that a close that succeeds means the pictures are on disk.
+// With a RecordFlusher both happen on the flusher's thread instead of the
+// writer's (HandOverClose), so that a slow disk never holds up the pictures.
 //
 // One writer is used by one thread at a time (its owner locks around it).
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 
 #include "capture/file_descriptor.h"
+#include "capture/record_flusher.h"
 #include "capture/record_format.h"
 
 namespace travik::capture {
@@ -34,6 +39,13 @@ void SetFrameWrittenObserver(FrameWrittenObserver observer, void* context);
 // 0 or -1 with errno set.
 using RecordFlushFunction = int (*)(int fd);
 void SetRecordFlushFunction(RecordFlushFunction flush);
+// How write-back of a range is started: sync_file_range unless a test puts
+// another in its place (nullptr restores it).
+using RecordWriteBackFunction = int (*)(int fd, off_t from, off_t length);
+void SetRecordWriteBackFunction(RecordWriteBackFunction writeBack);
+// The two as the writers and the flusher call them.
+int FlushRecordFile(int fd);
+int StartRecordWriteBack(int fd, off_t from, off_t length);
 
 // Started write-back: at most once per this many milliseconds of recording.
 inline constexpr std::uint32_t kWriteBackIntervalMs = 2000;
@@ -80,6 +92,15 @@ class RecordFileWriter {
     // Rewrites the header, flushes the file to the disk and closes; false
     // when any of that failed (error() says why). Idempotent.
     bool Close();
+    // Started write-back goes to `flusher` (which outlives the writer);
+    // nullptr starts it on the writer's thread.
+    void SetFlusher(RecordFlusher* flusher) { flusher_ = flusher; }
+    // Rewrites the header and hands the file to `flusher`, which flushes and
+    // closes it. False when the writer had failed already or the header
+    // could not be written (error() says why; the caller shows it). Only a
+    // file that was sound until here reports its flush failing to `failed`,
+    // so that each failure is shown once. The file counts as closed here.
+    bool HandOverClose(RecordFlusher& flusher, RecordFlusher::CloseFailed failed);
     // Where this writer's file ends now (valid after Close too).
     RecordResumePoint resumePoint() const { return {header_, frames_, end_}; }
     // The damage the append found in the file it continues (not cut off).
@@ -110,6 +131,7 @@ class RecordFileWriter {
     std::uint64_t damagedFound_ = 0;
     std::uint64_t writtenBack_ = 0;  // write-back was started up to here
     std::uint32_t writeBackTick_ = 0;
+    RecordFlusher* flusher_ = nullptr;
 };
 
 }  // namespace travik::capture

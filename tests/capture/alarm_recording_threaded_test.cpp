@@ -164,6 +164,7 @@ TEST_F(AlarmRecordingThreaded, AnAlarmFileThatCanNotBeFlushedSaysSo) {
     Offer(1);
     AlarmEnds();
     Offer(2);
+    capture.WaitForFlushes();  // closed on the flusher's thread
     SetRecordFlushFunction(nullptr);
     EXPECT_EQ(kernel().b_AlarmRecordState.load(), 0);
     EXPECT_EQ(Notices(), std::vector<std::uint32_t>{4018});

@@ -202,20 +202,25 @@ TEST_F(CaptureOperations, AFlushThatFailsOnCloseIsShownAsAFailingWrite) {
         ASSERT_TRUE(capture.ManualRecording());
         EXPECT_TRUE(Present(1));
         capture.OnRecordButton();
+        // The file is flushed on the capture side's flusher, which posts
+        // the failure to the window.
+        capture.WaitForFlushes();
         SetRecordFlushFunction(nullptr);
         EXPECT_FALSE(capture.ManualRecording());
-        ASSERT_FALSE(messages.Shown().empty());
-        EXPECT_EQ(messages.Shown().back(), c.message);
+        ASSERT_FALSE(Notices().empty());
+        EXPECT_EQ(Notices().back(), c.message);
     }
-    EXPECT_EQ(messages.Shown().size(), 2u);
-    // A disconnect closes the file too: its failure is posted to the window.
+    EXPECT_EQ(Notices().size(), 2u);
+    // A disconnect closes the file too.
     g_flushError = EIO;
     capture.OnRecordButton();
     EXPECT_TRUE(Present(2));
     SetRecordFlushFunction(FailingFlush);
     capture.OnDisconnect();
+    capture.WaitForFlushes();
     SetRecordFlushFunction(nullptr);
-    EXPECT_EQ(Notices(), std::vector<std::uint32_t>{4018});
+    EXPECT_EQ(Notices(), (std::vector<std::uint32_t>{4018, 4068, 4018}));
+    EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(PictureMarks(ManualFile(now)), (std::vector<int>{1, 1, 2}));
 }
 

@@ -412,19 +412,27 @@ class Job {
             return error.empty() ? Fail(ExportStatus::kCancelled, "The export was cancelled.")
                                  : Fail(ExportStatus::kUnreadable, error);
         };
-        // The export is hashed from the page cache while the disk takes it.
+        // The export is hashed from the page cache while the disk takes it,
+        // and its manifest is written and flushed meanwhile too; a flush that
+        // fails still fails the export before anything is committed.
         int flushError = 0;
-        std::thread flusher([&] { flushError = video_.Finish(); });
+        std::jthread flusher([&] { flushError = video_.Finish(); });
+        const auto videoFlushed = [&]() -> std::optional<ExportResult> {
+            flusher.join();
+            if (flushError != 0) {
+                return Fail(ExportStatus::kWriteFailed,
+                            request_.output + ": can't write: " + std::strerror(flushError) + ".");
+            }
+            return std::nullopt;
+        };
         const FileHash exportHash = HashFile(video_.hiddenPath(), [&](std::uint64_t done) {
             ReportHashing(done);
             return !Stopped();
         });
-        flusher.join();
-        if (flushError != 0) {
-            return Fail(ExportStatus::kWriteFailed,
-                        request_.output + ": can't write: " + std::strerror(flushError) + ".");
-        }
         if (!exportHash.ok()) {
+            if (auto flushFailed = videoFlushed()) {
+                return flushFailed;
+            }
             error = exportHash.error == ECANCELED
                         ? std::string()
                         : request_.output +
@@ -444,6 +452,9 @@ class Job {
             const Source& s = sources_[n];
             const auto hashed = SourceHash(n, error);
             if (!hashed) {
+                if (auto flushFailed = videoFlushed()) {
+                    return flushFailed;
+                }
                 return failed();
             }
             ManifestSource source;
@@ -496,6 +507,9 @@ class Job {
         }
         if (e == 0) {
             e = file.Finish();
+        }
+        if (auto flushFailed = videoFlushed()) {
+            return flushFailed;
         }
         if (e != 0) {
             return Fail(ExportStatus::kWriteFailed,

@@ -91,6 +91,8 @@ __attribute__((target("sha,sse4.1"))) void BlocksShaNi(std::uint32_t* state,
     for (; count > 0; --count, data += 64) {
         const __m128i abefBefore = abef, cdghBefore = cdgh;
         __m128i m[4];
+        // Unrolled: the message words then stay in registers.
+#pragma GCC unroll 16
         for (int g = 0; g < 16; ++g) {
             __m128i& words = m[g & 3];
             if (g < 4) {
