@@ -34,6 +34,22 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+std::string Folder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// A rename lasts through a power cut only once its folder is on the disk.
+// File systems that can't sync a folder say EINVAL; there is nothing more to do.
+int SyncFolderOf(const std::string& path) {
+    const capture::FileDescriptor fd(
+        ::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return errno;
+    }
+    return ::fsync(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
+}
+
 }  // namespace
 
 PendingFile::~PendingFile() {
@@ -135,6 +151,12 @@ int CommitPair(PendingFile& first, PendingFile& second, bool replace) {
     }
     if (!backup.empty()) {
         ::unlink(backup.c_str());
+    }
+    if (error == 0) {
+        error = SyncFolderOf(first.path());
+    }
+    if (error == 0 && Folder(second.path()) != Folder(first.path())) {
+        error = SyncFolderOf(second.path());
     }
     return error;
 }

@@ -45,7 +45,10 @@ class PendingFile {
 // Gives two finished pending files their names as one step for the user: an
 // existing file of either name is replaced only when `replace`, and when the
 // second rename fails the first target is put back as it was. 0 or errno;
-// on failure both pending files are removed and the targets are unchanged.
+// on failure both pending files are removed and the targets are unchanged,
+// except when only syncing the folders after both renames fails: the new
+// files are then in place but may not last through a power cut, and that
+// error is returned.
 int CommitPair(PendingFile& first, PendingFile& second, bool replace);
 
 }  // namespace travik::exporting
