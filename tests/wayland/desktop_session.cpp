@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -184,6 +185,13 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarm) {
             WaitUntil([&] { return program.desktop()->tray().shown() == TrayStatus::Shown::Alarm; },
                       kLongWaitMs))
             << program.desktop()->tray().toolTip().toStdString();
+        // Its menu, opened as a popup over the window (as a tray host would).
+        QMenu& menu = program.desktop()->tray().menu();
+        menu.popup(w.mapToGlobal(QPoint(120, 120)));
+        ASSERT_TRUE(WaitUntil([&] { return menu.isVisible(); }, 5000));
+        const QImage menuShot = Shot(menu, "tray-menu");
+        EXPECT_GT(menuShot.height(), 60) << "four entries";
+        menu.hide();
 
         // A press on the body asks the compositor to move the window; the
         // window must neither jump nor lose its shape.
