@@ -8,10 +8,12 @@
 #include <QDBusConnection>
 #include <QImage>
 #include <QWidget>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "core/ports.h"
+#include "core/settings.h"
 #include "session/relogin.h"
 #include "ui/pallad_dlg.h"
 #include "ui/skin_palette.h"
@@ -165,6 +167,35 @@ TEST(TrayStatus, TheMenuReachesTheWindowsCommands) {
     EXPECT_EQ(d.window.closes, 1);
     EXPECT_FALSE(d.window.isVisible());
     EXPECT_EQ(d.commands.size(), 2u) << "Show and Quit are no recorder commands";
+}
+
+class NotificationSetting : public test::KernelTest {};
+
+TEST_F(NotificationSetting, OnUnlessTheSettingsFileSaysZeroAndKeptWhenTheProgramSaves) {
+    const struct {
+        const char* name;
+        const char* file;  // nullptr: no settings file
+        bool wanted;
+    } cases[] = {
+        {"no settings file yet", nullptr, true},
+        {"a file without the key", "[QXC519s]\nUsername=admin\n", true},
+        {"turned off", "[QXC519s]\nDesktop Notifications=0\n", false},
+        {"turned on", "[QXC519s]\nDesktop Notifications=1\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(SettingsFilePath().c_str());
+        if (c.file != nullptr) {
+            test::WriteFile(SettingsFilePath(), c.file);
+        }
+        EXPECT_EQ(DesktopNotificationsWanted(), c.wanted);
+        if (c.file != nullptr) {
+            // The program writes its own keys back at the end; this one is
+            // not among them and must survive that.
+            ASSERT_TRUE(SaveSettings());
+            EXPECT_EQ(DesktopNotificationsWanted(), c.wanted);
+        }
+    }
 }
 
 }  // namespace
