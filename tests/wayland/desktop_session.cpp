@@ -10,9 +10,12 @@
 
 #include <QAbstractButton>
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -64,6 +67,40 @@ double GreySpread(const QImage& image, const QRect& r) {
     }
     const double mean = sum / n;
     return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// What the compositor shows (the window's shape included), when the run
+// script offers its screenshot tool: TRAVIK_COMPOSITOR_SHOT names the tool.
+void CompositorShot(const std::string& name) {
+    const QString tool = qEnvironmentVariable("TRAVIK_COMPOSITOR_SHOT");
+    if (tool.isEmpty()) {
+        return;
+    }
+    QTest::qWait(200);  // the last frame committed
+    QProcess shooter;
+    const QString dir = QStringLiteral(TRAVIK_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    QDir before(dir);
+    const QStringList old = before.entryList({QStringLiteral("wayland-screenshot-*.png")});
+    shooter.setWorkingDirectory(dir);
+    shooter.start(tool, {});
+    // Its own event loop: keep ours running so the compositor hears us.
+    if (!test::WaitUntil([&] { return shooter.state() == QProcess::NotRunning; }, 10000)) {
+        shooter.kill();
+        shooter.waitForFinished(2000);
+        std::printf("compositor screenshot: the tool did not end\n");
+        return;
+    }
+    for (const QString& file : QDir(dir).entryList({QStringLiteral("wayland-screenshot-*.png")})) {
+        if (!old.contains(file)) {
+            const QString target =
+                dir +
+                QStringLiteral("/wayland-compositor-%1.png").arg(QString::fromStdString(name));
+            QFile::remove(target);
+            QFile::rename(dir + QLatin1Char('/') + file, target);
+            std::printf("screenshot: %s\n", qPrintable(target));
+        }
+    }
 }
 
 QImage Shot(QWidget& w, const std::string& name) {
@@ -175,6 +212,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarm) {
         static const QRegularExpression rates(R"(^FR:\d+\.\d\d fps DR:\d+ kbps $)");
         ASSERT_TRUE(WaitUntil([&] { return rates.match(w.StatusText()).hasMatch(); }, kLongWaitMs));
         QImage shot = Shot(w, "viewer-compact");
+        CompositorShot("viewer-compact");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0) << "the picture is flat";
         EXPECT_FALSE(w.mask().isEmpty()) << "the rounded window shape";
         const QSize compact = w.size();
@@ -219,6 +257,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarm) {
         ASSERT_TRUE(
             WaitUntil([&] { return w.picture()->presentedCount() >= seen + 3; }, kLongWaitMs));
         shot = Shot(w, "viewer-fullscreen");
+        CompositorShot("viewer-fullscreen");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
         EXPECT_EQ(qGray(shot.pixel(2, 2)), 0) << "black around the picture";
         EXPECT_TRUE(w.mask().isEmpty()) << "no rounded corners in full screen";
