@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QVariantMap>
+#include <QWidget>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ui/alarm_notifier.h"
 #include "ui/support/fake_notifications.h"
 #include "ui/support/ui_fixture.h"
+#include "ui/viewer_desktop.h"
 
 namespace travik::ui {
 namespace {
@@ -188,6 +190,27 @@ TEST(AlarmNotifier, ItsOwnNotificationsActionsRaiseTheViewerOthersDoNot) {
     ASSERT_TRUE(test::WaitUntil([&] { return raised >= 2; }, kWaitMs));
     // The signals arrive in order: the first two were passed over.
     EXPECT_EQ(raised, 2);
+}
+
+TEST(AlarmNotifier, ChoosingTheNotificationBringsTheViewerWindowUp) {
+    ON_PRIVATE_BUS();
+    auto fakeBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                 QStringLiteral("fake-notifications"));
+    test::FakeNotifications fake(fakeBus);
+    ASSERT_TRUE(fake.Register());
+    QWidget window;  // hidden, as behind other windows or minimised
+    ViewerDesktop::Options options;
+    options.command = [](int) {};
+    options.channel = [] { return 1; };
+    ViewerDesktop desktop(window, std::move(options));
+    desktop.OnAlarmNumber(3);
+    ASSERT_TRUE(test::WaitUntil([&] { return desktop.notifier().callsInFlight() == 0; }, kWaitMs));
+    ASSERT_EQ(fake.notices.size(), 1u);
+    EXPECT_FALSE(window.isVisible());
+    fake.Invoke(1, QStringLiteral("default"));
+    EXPECT_TRUE(test::WaitUntil([&] { return window.isVisible(); }, kWaitMs));
+    fake.Unregister();
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
 }
 
 TEST(AlarmNotifier, WithoutTheServiceOnlyTheNotificationIsLost) {
