@@ -62,7 +62,13 @@ void GuiWindowPort::Drain() {
 
 void GuiWindowPort::PostWindowMessage(std::uint32_t id, std::uint32_t wParam,
                                       std::uint32_t lParam) {
-    Post([=](WindowPortTarget& t) { t.OnWindowMessage(id, wParam, lParam); });
+    Post([=, this](WindowPortTarget& t) {
+        // The observer first: the window may open a modal box here.
+        if (observer_ != nullptr) {
+            observer_->OnWindowMessage(id, wParam, lParam);
+        }
+        t.OnWindowMessage(id, wParam, lParam);
+    });
 }
 
 void GuiWindowPort::SetStatusText(const std::string& text) {
@@ -75,11 +81,21 @@ void GuiWindowPort::SetSecondaryStatusText(const std::string& text) {
 
 void GuiWindowPort::SetButtonState(WindowButton button, int state,
                                    const std::optional<std::string>& toolTip) {
-    Post([=](WindowPortTarget& t) { t.OnButtonState(button, state, toolTip); });
+    Post([=, this](WindowPortTarget& t) {
+        if (observer_ != nullptr) {
+            observer_->OnButtonState(button, state);
+        }
+        t.OnButtonState(button, state, toolTip);
+    });
 }
 
 void GuiWindowPort::SetAlarmNumber(std::uint8_t number) {
-    Post([number](WindowPortTarget& t) { t.OnAlarmNumber(number); });
+    Post([number, this](WindowPortTarget& t) {
+        if (observer_ != nullptr) {
+            observer_->OnAlarmNumber(number);
+        }
+        t.OnAlarmNumber(number);
+    });
 }
 
 void GuiWindowPort::RefreshLayout() {

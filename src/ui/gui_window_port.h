@@ -33,6 +33,17 @@ class WindowPortTarget {
     virtual void PresentPicture(const PresentedPicture& picture) = 0;
 };
 
+// Sees, on the GUI thread and before the window, what the workers tell the
+// window about the connection and alarms (the tray and the desktop
+// notifications follow the window this way).
+class WindowPortObserver {
+  public:
+    virtual ~WindowPortObserver() = default;
+    virtual void OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam) {}
+    virtual void OnButtonState(WindowButton button, int state) {}
+    virtual void OnAlarmNumber(std::uint8_t number) {}
+};
+
 class GuiWindowPort : public WindowPort {
   public:
     // A window's posted-message queue holds this many; a post to a full
@@ -46,6 +57,8 @@ class GuiWindowPort : public WindowPort {
     // GUI thread: the window that receives the posts from now on; posts that
     // arrive while there is none are dropped.
     void SetTarget(WindowPortTarget* target);
+    // GUI thread: the one observer, or nullptr.
+    void SetObserver(WindowPortObserver* observer) { observer_ = observer; }
 
     // Any thread.
     void PostWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam) override;
@@ -65,6 +78,7 @@ class GuiWindowPort : public WindowPort {
 
     QObject doorbell_;  // lives on the GUI thread; queued calls die with it
     std::atomic<WindowPortTarget*> target_{nullptr};
+    WindowPortObserver* observer_ = nullptr;  // GUI thread only
 
     std::mutex lock_;
     std::deque<Call> pending_;  // guarded by lock_

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "session/login.h"
+#include "ui/viewer_desktop.h"
 
 namespace travik::ui {
 
@@ -16,6 +17,7 @@ ViewerProgram::ViewerProgram(ViewerProgramOptions options)
 }
 
 ViewerProgram::~ViewerProgram() {
+    windowPort_.SetObserver(nullptr);
     windowPort_.SetTarget(nullptr);
 }
 
@@ -33,6 +35,12 @@ int ViewerProgram::Run() {
     options.createMainWindow = [this] {
         window_ = std::make_unique<CPalladDlg>(&capture_);
         windowPort_.SetTarget(window_.get());
+        ViewerDesktop::Options desktop;
+        desktop.notifications = DesktopNotificationsWanted();
+        desktop.channel = [] { return g_lpAppKernelObject->b_SelectedChannel == 2 ? 2 : 1; };
+        desktop.command = [window = window_.get()](int id) { window->OnCommand(id); };
+        desktop_ = std::make_unique<ViewerDesktop>(*window_, std::move(desktop));
+        windowPort_.SetObserver(desktop_.get());
         if (options_.windowCreated) {
             options_.windowCreated(*window_);
         }
@@ -48,7 +56,9 @@ int ViewerProgram::Run() {
     InitInstance(options);
     const int code = ExitInstance();
     // The workers are gone: nothing posts or presents any more.
+    windowPort_.SetObserver(nullptr);
     windowPort_.SetTarget(nullptr);
+    desktop_.reset();
     window_.reset();
     return code;
 }

@@ -19,6 +19,8 @@
 
 namespace travik::ui {
 
+class ViewerDesktop;
+
 struct ViewerProgramOptions {
     std::string moduleDirectory;  // empty: the executable's folder
     std::optional<std::uint16_t> languageId;
@@ -43,6 +45,8 @@ class ViewerProgram {
     MessageBoxService& messages() { return messages_; }
     // The viewer window while it exists.
     CPalladDlg* window() const { return window_.get(); }
+    // The tray and notifications while the window exists.
+    ViewerDesktop* desktop() const { return desktop_.get(); }
 
   private:
     ViewerProgramOptions options_;
@@ -54,6 +58,7 @@ class ViewerProgram {
     capture::Capture capture_;
     video::Presenter presenter_;
     std::unique_ptr<CPalladDlg> window_;
+    std::unique_ptr<ViewerDesktop> desktop_;  // tray and notifications
 };
 
 }  // namespace travik::ui

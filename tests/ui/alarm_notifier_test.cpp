@@ -1,0 +1,240 @@
+// The alarm notifications against a fake notification service on a private
+// session bus: each test runs itself again under dbus-run-session, where the
+// fake registers the service's name on a connection of its own and records
+// every Notify call it gets.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QVariantMap>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "ui/alarm_notifier.h"
+#include "ui/support/fake_notifications.h"
+#include "ui/support/ui_fixture.h"
+#include "ui/viewer_desktop.h"
+
+namespace travik::ui {
+namespace {
+
+constexpr char kInsideEnv[] = "TRAVIK_TEST_PRIVATE_BUS";
+constexpr int kWaitMs = 10000;
+
+QString BusRunner() {
+    return QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+}
+
+// Runs the current test again in a child under dbus-run-session and checks
+// its outcome.
+void RunAgainOnPrivateBus() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter =
+        QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kInsideEnv, QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(BusRunner(),
+                {QStringLiteral("--"), QCoreApplication::applicationFilePath(), filter});
+    if (!child.waitForFinished(60000)) {
+        child.kill();  // our own child, by its handle
+        child.waitForFinished(5000);
+        FAIL() << "the run on the private bus did not end";
+    }
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << "the test did not run on the private bus:\n"
+        << output.toStdString();
+}
+
+// Outside the private bus: run there (or skip without dbus-run-session) and
+// return; inside, go on with the test.
+#define ON_PRIVATE_BUS()                                                                  \
+    if (!qEnvironmentVariableIsSet(kInsideEnv)) {                                         \
+        if (BusRunner().isEmpty()) {                                                      \
+            GTEST_SKIP() << "dbus-run-session is missing (package dbus-bin): no private " \
+                            "session bus for the fake notification service";              \
+        }                                                                                 \
+        RunAgainOnPrivateBus();                                                           \
+        return;                                                                           \
+    }
+
+// The fake on a connection of its own, the notifier on the session bus.
+struct Bus {
+    Bus()
+        : fakeBus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                QStringLiteral("fake-notifications"))),
+          fake(fakeBus),
+          notifier(QDBusConnection::sessionBus()) {
+        notifier.SetClock([this] { return now; });
+    }
+    ~Bus() {
+        fake.Unregister();
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
+    }
+    // Every call answered.
+    bool Settle() {
+        return test::WaitUntil([&] { return notifier.callsInFlight() == 0; }, kWaitMs);
+    }
+
+    std::int64_t now = 1000000;
+    QDBusConnection fakeBus;
+    test::FakeNotifications fake;
+    AlarmNotifier notifier;
+};
+
+// What the viewer learns, one step at a time: `atMs` after the start,
+// channel, alarm number (0: none).
+struct Step {
+    std::int64_t atMs;
+    int channel, detail;
+};
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool enabled;
+    // The Notify calls: whether each replaces the one before, and its detail.
+    std::vector<std::pair<bool, int>> expected;
+};
+
+TEST(AlarmNotifier, OneNotificationPerAlarmAndFlappingMergedIntoIt) {
+    ON_PRIVATE_BUS();
+    constexpr std::int64_t kMerge = AlarmNotifier::kMergeMs;
+    const std::vector<Case> cases = {
+        {"an alarm learnt every two seconds",
+         {{0, 1, 3}, {2000, 1, 3}, {4000, 1, 3}, {6000, 1, 0}, {8000, 1, 0}},
+         true,
+         {{false, 3}}},
+        {"flapping: ends and comes back within the merge time, twice",
+         {{0, 1, 3}, {2000, 1, 0}, {4000, 1, 3}, {6000, 1, 0}, {6000 + kMerge, 1, 3}},
+         true,
+         {{false, 3}}},
+        {"two alarms further apart than the merge time",
+         {{0, 1, 3}, {2000, 1, 0}, {2000 + kMerge + 1, 1, 3}},
+         true,
+         {{false, 3}, {false, 3}}},
+        {"the other channel is another alarm",
+         {{0, 1, 3}, {2000, 2, 5}},
+         true,
+         {{false, 3}, {false, 5}}},
+        {"the alarm number changes within one alarm: the shown one is updated",
+         {{0, 1, 3}, {2000, 1, 7}, {4000, 1, 0}, {5000, 1, 3}},
+         true,
+         {{false, 3}, {true, 7}, {true, 3}}},
+        {"turned off", {{0, 1, 3}, {2000, 1, 0}, {20000, 1, 4}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bus bus;
+        ASSERT_TRUE(bus.fake.Register());
+        bus.notifier.SetEnabled(c.enabled);
+        const std::int64_t start = bus.now;
+        for (const Step& step : c.steps) {
+            bus.now = start + step.atMs;
+            bus.notifier.OnAlarmNumber(step.channel, step.detail);
+            // An alarm the viewer learns again comes seconds later: its
+            // notification has been answered by then.
+            ASSERT_TRUE(bus.Settle());
+        }
+        ASSERT_EQ(bus.fake.notices.size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            const test::Notice& n = bus.fake.notices[i];
+            EXPECT_EQ(n.replaces != 0, c.expected[i].first) << i;
+            EXPECT_TRUE(n.body.startsWith(QStringLiteral("Alarm %1 at ").arg(c.expected[i].second)))
+                << n.body.toStdString();
+            EXPECT_TRUE(n.summary.startsWith(QStringLiteral("Alarm on channel"))) << i;
+            EXPECT_TRUE(n.actions.contains(QStringLiteral("default"))) << i;
+        }
+    }
+}
+
+TEST(AlarmNotifier, AnUpdateAskedBeforeTheFirstAnswerReplacesItInsteadOfAddingOne) {
+    ON_PRIVATE_BUS();
+    Bus bus;
+    ASSERT_TRUE(bus.fake.Register());
+    bus.notifier.OnAlarmNumber(1, 3);
+    bus.notifier.OnAlarmNumber(1, 6);  // before the service has answered
+    ASSERT_TRUE(bus.Settle());
+    ASSERT_EQ(bus.fake.notices.size(), 2u);
+    EXPECT_EQ(bus.fake.notices[0].replaces, 0u);
+    EXPECT_EQ(bus.fake.notices[1].replaces, 1u);
+    EXPECT_TRUE(bus.fake.notices[1].body.startsWith(QStringLiteral("Alarm 6 ")));
+}
+
+TEST(AlarmNotifier, ItsOwnNotificationsActionsRaiseTheViewerOthersDoNot) {
+    ON_PRIVATE_BUS();
+    Bus bus;
+    ASSERT_TRUE(bus.fake.Register());
+    int raised = 0;
+    QObject::connect(&bus.notifier, &AlarmNotifier::raiseRequested, [&] { ++raised; });
+    bus.notifier.OnAlarmNumber(1, 3);
+    ASSERT_TRUE(bus.Settle());
+    ASSERT_EQ(bus.fake.notices.size(), 1u);
+
+    // Another program's notification (id 99) and an action the viewer did
+    // not offer; then the notification's own two ways.
+    bus.fake.Invoke(99, QStringLiteral("default"));
+    bus.fake.Invoke(1, QStringLiteral("dismiss"));
+    bus.fake.Invoke(1, QStringLiteral("default"));
+    ASSERT_TRUE(test::WaitUntil([&] { return raised >= 1; }, kWaitMs));
+    bus.fake.Invoke(1, QStringLiteral("show"));
+    ASSERT_TRUE(test::WaitUntil([&] { return raised >= 2; }, kWaitMs));
+    // The signals arrive in order: the first two were passed over.
+    EXPECT_EQ(raised, 2);
+}
+
+TEST(AlarmNotifier, ChoosingTheNotificationBringsTheViewerWindowUp) {
+    ON_PRIVATE_BUS();
+    auto fakeBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                 QStringLiteral("fake-notifications"));
+    test::FakeNotifications fake(fakeBus);
+    ASSERT_TRUE(fake.Register());
+    QWidget window;  // hidden, as behind other windows or minimised
+    ViewerDesktop::Options options;
+    options.command = [](int) {};
+    options.channel = [] { return 1; };
+    ViewerDesktop desktop(window, std::move(options));
+    desktop.OnAlarmNumber(3);
+    ASSERT_TRUE(test::WaitUntil([&] { return desktop.notifier().callsInFlight() == 0; }, kWaitMs));
+    ASSERT_EQ(fake.notices.size(), 1u);
+    EXPECT_FALSE(window.isVisible());
+    fake.Invoke(1, QStringLiteral("default"));
+    EXPECT_TRUE(test::WaitUntil([&] { return window.isVisible(); }, kWaitMs));
+    fake.Unregister();
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
+}
+
+TEST(AlarmNotifier, WithoutTheServiceOnlyTheNotificationIsLost) {
+    ON_PRIVATE_BUS();
+    Bus bus;  // the fake not registered: nobody owns the name
+    bus.notifier.OnAlarmNumber(1, 3);
+    ASSERT_TRUE(bus.Settle()) << "the call's error never came back";
+    EXPECT_TRUE(bus.fake.notices.empty());
+    // A service that appears later gets the next alarm.
+    ASSERT_TRUE(bus.fake.Register());
+    bus.notifier.OnAlarmNumber(1, 0);
+    bus.now += AlarmNotifier::kMergeMs + 1;
+    bus.notifier.OnAlarmNumber(1, 4);
+    ASSERT_TRUE(bus.Settle());
+    ASSERT_EQ(bus.fake.notices.size(), 1u);
+    EXPECT_EQ(bus.fake.notices[0].replaces, 0u);
+}
+
+TEST(AlarmNotifier, WithoutASessionBusNothingIsSent) {
+    // A connection that never came up, as on a desktop with no session bus.
+    AlarmNotifier notifier(QDBusConnection(QStringLiteral("no-such-connection")));
+    notifier.OnAlarmNumber(1, 3);
+    EXPECT_EQ(notifier.callsInFlight(), 0);
+}
+
+}  // namespace
+}  // namespace travik::ui

@@ -1,0 +1,315 @@
+// The whole program on a real display server: as a native Wayland client
+// (tests/wayland/run, under a headless compositor) and on X11 (ctest, under
+// Xvfb). The login dialog, the viewer with live pictures from the simulated
+// recorder on 127.0.0.1 and its alarm in the tray, full screen and back, the
+// configuration sheet. Screenshots come from Qt's own grab (a Wayland client
+// cannot read the screen) and go to build/screenshots/PLATFORM-*.png. On a
+// private session bus a fake notification service counts the alarm's
+// notifications.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "core/globals.h"
+#include "dialogs/config/system_dialog.h"
+#include "dialogs/login_dialog.h"
+#include "e2e/sim_raw_client.h"
+#include "recorder_sim.h"
+#include "support/fakes.h"
+#include "ui/alarm_notifier.h"
+#include "ui/pallad_dlg.h"
+#include "ui/picture_view.h"
+#include "ui/support/fake_notifications.h"
+#include "ui/support/ui_fixture.h"
+#include "ui/viewer_desktop.h"
+#include "ui/viewer_program.h"
+
+namespace travik::ui {
+namespace {
+
+using test::SaveScreenshot;
+using test::WaitUntil;
+
+constexpr char kPassword[] = "s3cret";
+constexpr int kLongWaitMs = 20000;
+
+double GreySpread(const QImage& image, const QRect& r) {
+    double sum = 0, squares = 0;
+    int n = 0;
+    const double dpr = image.devicePixelRatio();
+    for (int y = r.top(); y < r.bottom(); y += 4) {
+        for (int x = r.left(); x < r.right(); x += 4) {
+            const double g =
+                qGray(image.pixel(static_cast<int>(x * dpr), static_cast<int>(y * dpr)));
+            sum += g;
+            squares += g * g;
+            ++n;
+        }
+    }
+    if (n == 0) {
+        return 0;
+    }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// What the compositor shows (the window's shape included), when the run
+// script offers its screenshot tool: TRAVIK_COMPOSITOR_SHOT names the tool.
+void CompositorShot(const std::string& name) {
+    const QString tool = qEnvironmentVariable("TRAVIK_COMPOSITOR_SHOT");
+    if (tool.isEmpty()) {
+        return;
+    }
+    QTest::qWait(200);  // the last frame committed
+    QProcess shooter;
+    const QString dir = QStringLiteral(TRAVIK_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    QDir before(dir);
+    const QStringList old = before.entryList({QStringLiteral("wayland-screenshot-*.png")});
+    shooter.setWorkingDirectory(dir);
+    shooter.start(tool, {});
+    // Its own event loop: keep ours running so the compositor hears us.
+    if (!test::WaitUntil([&] { return shooter.state() == QProcess::NotRunning; }, 10000)) {
+        shooter.kill();
+        shooter.waitForFinished(2000);
+        std::printf("compositor screenshot: the tool did not end\n");
+        return;
+    }
+    for (const QString& file : QDir(dir).entryList({QStringLiteral("wayland-screenshot-*.png")})) {
+        if (!old.contains(file)) {
+            const QString target =
+                dir +
+                QStringLiteral("/wayland-compositor-%1.png").arg(QString::fromStdString(name));
+            QFile::remove(target);
+            QFile::rename(dir + QLatin1Char('/') + file, target);
+            std::printf("screenshot: %s\n", qPrintable(target));
+        }
+    }
+}
+
+QImage Shot(QWidget& w, const std::string& name) {
+    QTest::qWait(100);  // the newest picture painted
+    const QImage image = w.grab().toImage();
+    SaveScreenshot(image, QGuiApplication::platformName().toStdString() + "-" + name);
+    return image;
+}
+
+class DesktopSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const QString platform = QGuiApplication::platformName();
+        ASSERT_TRUE(platform == QLatin1String("wayland") || platform == QLatin1String("xcb"))
+            << "needs a display server, not " << platform.toStdString();
+        const char* home = std::getenv("HOME");
+        savedHome_ = home != nullptr ? home : "";
+        ::setenv("HOME", home_.path().c_str(), 1);
+        ResetGlobals();
+        std::error_code error;
+        std::filesystem::create_directory_symlink(test::BinaryDirectory() + "BMP",
+                                                  dir_.path() + "BMP", error);
+        ASSERT_FALSE(error) << error.message();
+        std::filesystem::copy_file(test::BinaryDirectory() + "CtrlFile.ini",
+                                   dir_.File("CtrlFile.ini"));
+    }
+    void TearDown() override {
+        if (recorder) {
+            recorder->Stop();
+        }
+        ResetGlobals();
+        ::setenv("HOME", savedHome_.c_str(), 1);
+    }
+
+    void StartRecorder(sim::Options o) {
+        recorder = std::make_unique<sim::Recorder>(std::move(o));
+        ASSERT_TRUE(recorder->Start());
+    }
+
+    // The program against the recorder: the login dialog is looked at and
+    // answered, then `script` runs in the viewer window, which then closes.
+    int RunProgram(const std::function<void(CPalladDlg&, ViewerProgram&)>& script) {
+        test::WriteFile(dir_.File("Setting.ini"),
+                        "[QXC519s]\nUsername=admin\nServerIP=127.0.0.1\nServer Name=127.0.0.1\n"
+                        "ServerPort=" +
+                            std::to_string(recorder->commandPort()) + "\nImage Resolution=1\n");
+        ViewerProgramOptions options;
+        options.moduleDirectory = dir_.path();
+        options.languageId = 1033;
+        options.loginShown = [this](dialogs::RDlgLgoin& dialog) {
+            dialog.findChild<QLineEdit*>(QString::number(dialogs::RDlgLgoin::kIdPassword))
+                ->setText(kPassword);
+            loginShot = Shot(dialog, "login");
+            loginMasked = !dialog.mask().isEmpty();
+            QTimer::singleShot(0, &dialog, [&dialog] {
+                QTest::mouseClick(
+                    dialog.findChild<QAbstractButton*>(QString::number(dialogs::RDlgLgoin::kIdOk)),
+                    Qt::LeftButton);
+            });
+        };
+        ViewerProgram* running = nullptr;
+        options.windowCreated = [&script, &running](CPalladDlg& window) {
+            QTimer::singleShot(0, &window, [&script, &window, &running] {
+                script(window, *running);
+                window.close();
+            });
+        };
+        ViewerProgram program(std::move(options));
+        running = &program;
+        return program.Run();
+    }
+
+    std::unique_ptr<sim::Recorder> recorder;
+    QImage loginShot;
+    bool loginMasked = false;
+
+  private:
+    std::string savedHome_;
+    test::TempDir home_;
+    test::TempDir dir_;
+};
+
+TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarm) {
+    sim::Options o = test::LoopbackOptions("admin", kPassword);
+    o.videoStandard = 'P';
+    o.framesPerSecond = 25;
+    o.cycleLength = 8;
+    o.alarm = true;
+    o.alarmDetail = 3;
+    StartRecorder(std::move(o));
+
+    // On a private bus (the run script's dbus-run-session) the alarm's
+    // notification goes to a fake service.
+    const bool privateBus = qEnvironmentVariableIsSet("TRAVIK_TEST_PRIVATE_BUS");
+    QDBusConnection fakeBus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
+    test::FakeNotifications fake(fakeBus);
+    if (privateBus) {
+        ASSERT_TRUE(fake.Register());
+    }
+
+    bool ran = false;
+    const int code = RunProgram([&](CPalladDlg& w, ViewerProgram& program) {
+        ran = true;
+        ASSERT_NE(w.windowHandle(), nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return w.picture()->presentedCount() >= 10; }, kLongWaitMs))
+            << "no live pictures";
+        // The rates line, which also carries the alarm.
+        static const QRegularExpression rates(R"(^FR:\d+\.\d\d fps DR:\d+ kbps $)");
+        ASSERT_TRUE(WaitUntil([&] { return rates.match(w.StatusText()).hasMatch(); }, kLongWaitMs));
+        QImage shot = Shot(w, "viewer-compact");
+        CompositorShot("viewer-compact");
+        EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0) << "the picture is flat";
+        EXPECT_FALSE(w.mask().isEmpty()) << "the rounded window shape";
+        const QSize compact = w.size();
+
+        // The tray follows the alarm.
+        ASSERT_NE(program.desktop(), nullptr);
+        ASSERT_TRUE(
+            WaitUntil([&] { return program.desktop()->tray().shown() == TrayStatus::Shown::Alarm; },
+                      kLongWaitMs))
+            << program.desktop()->tray().toolTip().toStdString();
+        // Its menu, opened as a popup over the window (as a tray host would).
+        QMenu& menu = program.desktop()->tray().menu();
+        menu.popup(w.mapToGlobal(QPoint(120, 120)));
+        ASSERT_TRUE(WaitUntil([&] { return menu.isVisible(); }, 5000));
+        const QImage menuShot = Shot(menu, "tray-menu");
+        EXPECT_GT(menuShot.height(), 60) << "four entries";
+        menu.hide();
+
+        // A press on the body asks the compositor to move the window; the
+        // window must neither jump nor lose its shape.
+        const QPoint before = w.pos();
+        QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(200, 15));
+        QTest::mouseMove(&w, QPoint(260, 40));
+        QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(260, 40));
+        EXPECT_EQ(w.size(), compact);
+        EXPECT_FALSE(w.mask().isEmpty());
+        std::printf("window position before/after a body drag: %d,%d / %d,%d\n", before.x(),
+                    before.y(), w.pos().x(), w.pos().y());
+
+        w.OnCommand(CPalladDlg::kIdOpenPanel);
+        ASSERT_TRUE(w.panelOpen());
+        const QSize extended = w.size();
+        shot = Shot(w, "viewer-extended");
+        EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
+
+        w.OnCommand(CPalladDlg::kIdFullScreen);
+        ASSERT_TRUE(WaitUntil([&] { return w.fullScreen(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return w.size() == w.screen()->size(); }, 5000))
+            << w.width() << "x" << w.height() << " on " << w.screen()->size().width() << "x"
+            << w.screen()->size().height();
+        const std::uint64_t seen = w.picture()->presentedCount();
+        ASSERT_TRUE(
+            WaitUntil([&] { return w.picture()->presentedCount() >= seen + 3; }, kLongWaitMs));
+        shot = Shot(w, "viewer-fullscreen");
+        CompositorShot("viewer-fullscreen");
+        EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
+        EXPECT_EQ(qGray(shot.pixel(2, 2)), 0) << "black around the picture";
+        EXPECT_TRUE(w.mask().isEmpty()) << "no rounded corners in full screen";
+
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_FALSE(w.fullScreen());
+        ASSERT_TRUE(WaitUntil([&] { return w.size() == extended; }, 5000))
+            << w.width() << "x" << w.height();
+        EXPECT_FALSE(w.mask().isEmpty());
+        shot = Shot(w, "viewer-after-fullscreen");
+        EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
+
+        // The sheet opens once the configuration has been read; it is modal,
+        // so a timer looks at it from inside its own loop and closes it.
+        bool sheetSeen = false;
+        QTimer poll;
+        poll.setInterval(100);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* sheet = dynamic_cast<dialogs::config::MySystemDialog*>(top);
+                if (sheet != nullptr && sheet->isVisible() && !sheetSeen) {
+                    sheetSeen = true;
+                    const QImage image = Shot(*sheet, "sheet");
+                    EXPECT_GT(image.width(), 200);
+                    sheet->reject();
+                }
+            }
+        });
+        poll.start();
+        w.OpenConfigurationSheet();
+        EXPECT_TRUE(WaitUntil([&] { return sheetSeen; }, kLongWaitMs)) << "the sheet never opened";
+        poll.stop();
+
+        if (privateBus) {
+            ASSERT_TRUE(WaitUntil([&] { return !fake.notices.empty(); }, kLongWaitMs));
+            // The alarm lasted the whole session: still one notification.
+            QTest::qWait(2500);
+            EXPECT_EQ(fake.notices.size(), 1u);
+            EXPECT_TRUE(fake.notices[0].body.startsWith(QStringLiteral("Alarm 3 ")))
+                << fake.notices[0].body.toStdString();
+        }
+    });
+    EXPECT_TRUE(ran) << "the viewer never opened";
+    EXPECT_EQ(code, 0);
+    ASSERT_FALSE(loginShot.isNull()) << "the login dialog was never shown";
+    EXPECT_TRUE(loginMasked) << "the login dialog's rounded shape";
+    if (!privateBus) {
+        std::printf("no private session bus: the notification was not checked\n");
+    }
+    fake.Unregister();
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake"));
+}
+
+}  // namespace
+}  // namespace travik::ui
