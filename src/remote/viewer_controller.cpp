@@ -133,12 +133,12 @@ CommandRunner ViewerController::runner() {
 
 void ViewerController::ReadPictureAdjustment(
     std::function<void(const std::optional<config::SliderPositions>&)> open) {
-    auto positions = std::make_shared<std::optional<config::SliderPositions>>();
     // A second click while the read waits is the same request.
     if (pictureAdjustBusy_) {
         return;
     }
     pictureAdjustBusy_ = true;
+    auto positions = std::make_shared<std::optional<config::SliderPositions>>();
     const bool posted = RunForWindow(
         [positions] {
             *positions = config::ReadPictureAdjust();
