@@ -573,6 +573,44 @@ std::optional<int> ViewerController::LayoutForResolutionCode(std::uint32_t code)
     return std::nullopt;
 }
 
+int ViewerController::StartLayout() {
+    AppKernelObject& k = Kernel();
+    const bool qvga = g_Globals.imageResolution == 2;
+    const bool pal = k.b_VideoStandard == 2;
+    const int layout = pal ? (qvga ? 3 : 2) : (qvga ? 1 : 0);
+    const std::uint8_t sizeCode = pal ? (qvga ? 5 : 6) : (qvga ? 3 : 4);
+    k.w_WindowMode = static_cast<std::uint16_t>(layout);
+    k.b_ResolutionCode = sizeCode;
+    k.b_LastResolutionCode = sizeCode;
+    return layout;
+}
+
+std::optional<int> ViewerController::OnPictureSizeCode(std::uint32_t code) {
+    AppKernelObject& k = Kernel();
+    const auto layout = LayoutForResolutionCode(code != 0 ? code : k.b_ResolutionCode.load());
+    if (layout) {
+        g_Globals.imageResolution = *layout == 0 ? 1 : 2;
+        k.w_WindowMode = static_cast<std::uint16_t>(*layout);
+    }
+    return layout;
+}
+
+int ViewerController::AddressLastNumber(const std::string& address) {
+    const auto dot = address.find_last_of('.');
+    const std::string tail = dot == std::string::npos ? address : address.substr(dot + 1);
+    int value = 0;
+    for (char c : tail) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        value = value * 10 + (c - '0');
+        if (value > 255) {
+            return 0;
+        }
+    }
+    return value;
+}
+
 int ViewerController::OnlineUserCount() {
     const auto users = protocol::DecodeOnlineUsers(Kernel().ab_OnlineUsers);
     // The table is filled by the configuration sheet; until then the one

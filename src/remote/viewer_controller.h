@@ -162,6 +162,15 @@ class ViewerController {
     // The layout for a picture size code of the recorder; only the NTSC
     // sizes move the window (4: layout 0, 3: layout 1).
     static std::optional<int> LayoutForResolutionCode(std::uint32_t code);
+    // The window's first layout from the video standard and the resolution
+    // setting; the picture size the window then expects is noted.
+    static int StartLayout();
+    // The recorder reports picture size `code` (0: the one last noted): the
+    // layout the window goes to, with the settings that follow it; nothing
+    // when the size moves no window.
+    static std::optional<int> OnPictureSizeCode(std::uint32_t code);
+    // The last number of a dotted address ("IP:%d"); 0 when there is none.
+    static int AddressLastNumber(const std::string& address);
     // Users online in the table of command 10 (at least this one).
     static int OnlineUserCount();
     // The status text of a 0x41B code, empty for codes that show none.

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -22,7 +20,6 @@
 #include "remote/ctrl_file.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "ui/panel_table.h"
 #include "ui/picture_view.h"
 #include "ui/ptz_select_dialog.h"
 #include "ui/remote_panel.h"
@@ -31,7 +28,6 @@
 #include "ui/skin_names.h"
 #include "ui/skin_palette.h"
 #include "ui/viewer_geometry.h"
-#include "ui/viewer_shortcuts.h"
 #include "ui/viewer_text_ids.h"
 #include "ui/vtx_button.h"
 
@@ -69,23 +65,6 @@ QString Skin(std::string_view name) {
     return SkinFile(name);
 }
 
-// The last number of a dotted address ("IP:%d"); 0 when there is none.
-int LastOctet(const std::string& address) {
-    const auto dot = address.find_last_of('.');
-    const std::string tail = dot == std::string::npos ? address : address.substr(dot + 1);
-    int value = 0;
-    for (char c : tail) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-        value = value * 10 + (c - '0');
-        if (value > 255) {
-            return 0;
-        }
-    }
-    return value;
-}
-
 }  // namespace
 
 CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
@@ -107,13 +86,7 @@ CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
 
     // Step 3: the layout from the video standard and the resolution setting,
     // and the picture size the window now expects.
-    const bool qvga = g_Globals.imageResolution == 2;
-    const bool pal = k.b_VideoStandard == 2;
-    layout_ = pal ? (qvga ? 3 : 2) : (qvga ? 1 : 0);
-    const std::uint8_t sizeCode = pal ? (qvga ? 5 : 6) : (qvga ? 3 : 4);
-    k.w_WindowMode = static_cast<std::uint16_t>(layout_);
-    k.b_ResolutionCode = sizeCode;
-    k.b_LastResolutionCode = sizeCode;
+    layout_ = remote::ViewerController::StartLayout();
 
     // Step 4: the desktop's work area, for leaving full screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -417,7 +390,8 @@ void CPalladDlg::paintEvent(QPaintEvent*) {
     p.setFont(StatusStripPainter::StatusFont());
     p.setPen(kIpColour);
     p.drawText(QPoint(g.ipTextX, g.ipTextY + QFontMetrics(p.font()).ascent()),
-               QStringLiteral("IP:%1").arg(LastOctet(g_Globals.serverAddress.Get())));
+               QStringLiteral("IP:%1").arg(
+                   remote::ViewerController::AddressLastNumber(g_Globals.serverAddress.Get())));
 
     PaintFrames(p);
     if (k.f_FirstImagePending && !picture_->isVisible()) {

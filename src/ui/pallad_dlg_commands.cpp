@@ -292,17 +292,13 @@ void CPalladDlg::OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::ui
     if (capture_ != nullptr && capture_->OnWindowMessage(id, wParam, lParam)) {
         return;
     }
-    AppKernelObject& k = Kernel();
     switch (id) {
         case kMsgStatusCode:
             StatusCode(wParam, lParam);
             break;
         case kMsgLayoutChange: {
             // The picture size the recorder reports.
-            const std::uint32_t code = wParam != 0 ? wParam : k.b_ResolutionCode.load();
-            if (const auto layout = remote::ViewerController::LayoutForResolutionCode(code)) {
-                g_Globals.imageResolution = *layout == 0 ? 1 : 2;
-                k.w_WindowMode = static_cast<std::uint16_t>(*layout);
+            if (const auto layout = remote::ViewerController::OnPictureSizeCode(wParam)) {
                 ApplyLayout(*layout);
             }
             update();
