@@ -46,37 +46,54 @@ void CommandWorker::Stop(std::uint32_t waitMs) {
     idle_.notify_all();
 }
 
-void CommandWorker::Post(Job job, std::uint32_t key) {
-    {
-        std::lock_guard guard(lock_);
-        queue_.push_back({key, std::move(job)});
+bool CommandWorker::MakeRoom() {
+    if (queue_.size() < kQueueCapacity) {
+        return true;
     }
-    platform::SetEvent(wake_);
+    const auto stale = std::ranges::find(queue_, Drop::kStale, &Entry::drop);
+    if (stale == queue_.end()) {
+        return false;
+    }
+    queue_.erase(stale);
+    return true;
 }
 
-void CommandWorker::PostLatest(std::uint32_t key, Job job) {
+bool CommandWorker::Append(Entry entry) {
     {
         std::lock_guard guard(lock_);
-        auto it = std::ranges::find(queue_, key, &Entry::key);
-        if (key != kNoKey && it != queue_.end()) {
-            it->job = std::move(job);
-            return;
-        }
-        queue_.push_back({key, std::move(job)});
-    }
-    platform::SetEvent(wake_);
-}
-
-bool CommandWorker::PostMerged(std::uint32_t key, Job job) {
-    {
-        std::lock_guard guard(lock_);
-        if (key != kNoKey && std::ranges::find(queue_, key, &Entry::key) != queue_.end()) {
+        if (!MakeRoom()) {
+            TRACE("CommandWorker : queue full, a command was refused\n");
             return false;
         }
-        queue_.push_back({key, std::move(job)});
+        queue_.push_back(std::move(entry));
     }
     platform::SetEvent(wake_);
     return true;
+}
+
+bool CommandWorker::Post(Job job, std::uint32_t key, Drop drop) {
+    return Append({key, std::move(job), drop});
+}
+
+bool CommandWorker::PostLatest(std::uint32_t key, Job job) {
+    if (key != kNoKey) {
+        std::lock_guard guard(lock_);
+        if (auto it = std::ranges::find(queue_, key, &Entry::key); it != queue_.end()) {
+            it->job = std::move(job);
+            return true;
+        }
+    }
+    return Append({key, std::move(job), Drop::kNever});
+}
+
+bool CommandWorker::PostMerged(std::uint32_t key, Job job, Drop drop) {
+    if (key != kNoKey) {
+        std::lock_guard guard(lock_);
+        if (std::ranges::find(queue_, key, &Entry::key) != queue_.end()) {
+            return false;
+        }
+    }
+    return Append({key, std::move(job), drop});
 }
 
 void CommandWorker::Cancel(std::uint32_t key) {

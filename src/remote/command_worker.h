@@ -22,6 +22,16 @@ class CommandWorker {
     using Job = std::function<void()>;
     // A job without a key: never merged, never dropped.
     static constexpr std::uint32_t kNoKey = 0;
+    // Jobs that may wait at once. Every keyed request holds at most one place
+    // (it merges or replaces), so the queue fills only with single presses
+    // and clicks: at a slow link's 300 ms a command, 64 of them are some 20 s
+    // of work, and a press that old is no longer what the user wants.
+    static constexpr std::size_t kQueueCapacity = 64;
+    // What a full queue does with a job posted with kStale: the oldest
+    // stale job waiting gives way (the newer press is the one that matters).
+    // A full queue without a stale job refuses the new job: the poster is
+    // told (false) and never waits.
+    enum class Drop { kNever, kStale };
 
     CommandWorker();
     ~CommandWorker();
@@ -35,14 +45,14 @@ class CommandWorker {
     void Stop(std::uint32_t waitMs);
 
     // Any thread; never waits for a running job.
-    // Appended to the queue.
-    void Post(Job job, std::uint32_t key = kNoKey);
+    // Appended to the queue; false when a full queue refused it.
+    bool Post(Job job, std::uint32_t key = kNoKey, Drop drop = Drop::kNever);
     // A queued job of `key` is replaced in its place (the newer wanted state
-    // goes out, once); else appended.
-    void PostLatest(std::uint32_t key, Job job);
+    // goes out, once); else appended. False when a full queue refused it.
+    bool PostLatest(std::uint32_t key, Job job);
     // Appended only when no job of `key` waits in the queue: repeats merge
-    // into the one already queued. False when merged.
-    bool PostMerged(std::uint32_t key, Job job);
+    // into the one already queued. False when merged or refused.
+    bool PostMerged(std::uint32_t key, Job job, Drop drop = Drop::kStale);
     // Drops the queued jobs of `key` (a running one goes on).
     void Cancel(std::uint32_t key);
 
@@ -60,8 +70,12 @@ class CommandWorker {
     struct Entry {
         std::uint32_t key;
         Job job;
+        Drop drop = Drop::kNever;
     };
     std::uint32_t Run();
+    // With lock_ held: room for one more job, by the capacity rule.
+    bool MakeRoom();
+    bool Append(Entry entry);
 
     mutable std::mutex lock_;
     std::deque<Entry> queue_;               // guarded by lock_

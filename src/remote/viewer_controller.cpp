@@ -1,6 +1,7 @@
 #include "remote/viewer_controller.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "config/config_sheet.h"
@@ -76,8 +77,116 @@ void ViewerController::Shutdown() {
     connectBusy_ = false;
 }
 
-void ViewerController::PostCommand(CommandWorker::Job job, std::uint32_t key) {
-    worker_.Post(std::move(job), key);
+bool ViewerController::PostCommand(CommandWorker::Job job, std::uint32_t key,
+                                   CommandWorker::Drop drop) {
+    return worker_.Post(std::move(job), key, drop);
+}
+
+// ---- work for the window ------------------------------------------------------------
+
+bool ViewerController::RunForWindow(std::function<bool()> work, std::function<void(bool)> done,
+                                    CommandWorker::Drop drop) {
+    const std::uint32_t ticket = nextTicket_++;
+    if (done) {
+        workDone_[ticket] = std::move(done);
+    }
+    const bool posted = worker_.Post(
+        [ticket, work = std::move(work)] {
+            bool result = false;
+            try {
+                result = work && work();
+            } catch (...) {
+                // The window still hears of it: a button stays busy otherwise.
+                if (WindowPort* window = Window()) {
+                    window->PostWindowMessage(kMsgWorkDone, ticket, 0);
+                }
+                throw;
+            }
+            if (WindowPort* window = Window()) {
+                window->PostWindowMessage(kMsgWorkDone, ticket, result ? 1 : 0);
+            }
+        },
+        CommandWorker::kNoKey, drop);
+    if (!posted) {
+        workDone_.erase(ticket);
+    }
+    return posted;
+}
+
+void ViewerController::WorkDone(std::uint32_t ticket, bool result) {
+    const auto it = workDone_.find(ticket);
+    if (it == workDone_.end()) {
+        return;  // refused, or a stale ticket
+    }
+    auto done = std::move(it->second);
+    workDone_.erase(it);
+    done(result);
+}
+
+CommandRunner ViewerController::runner() {
+    return [this](std::function<bool()> work, std::function<void(bool)> done) {
+        if (!RunForWindow(std::move(work), done) && done) {
+            done(false);
+        }
+    };
+}
+
+void ViewerController::ReadPictureAdjustment(
+    std::function<void(const std::optional<config::SliderPositions>&)> open) {
+    // A second click while the read waits is the same request.
+    if (pictureAdjustBusy_) {
+        return;
+    }
+    pictureAdjustBusy_ = true;
+    auto positions = std::make_shared<std::optional<config::SliderPositions>>();
+    const bool posted = RunForWindow(
+        [positions] {
+            *positions = config::ReadPictureAdjust();
+            return positions->has_value();
+        },
+        [this, positions, open](bool) {
+            pictureAdjustBusy_ = false;
+            if (open) {
+                open(*positions);
+            }
+        });
+    if (!posted) {
+        pictureAdjustBusy_ = false;
+        if (open) {
+            open(std::nullopt);
+        }
+    }
+}
+
+// ---- what the window shows ------------------------------------------------------------
+
+std::array<ViewerController::PanelKey, ViewerController::kPanelKeys> ViewerController::PanelKeys()
+    const {
+    static_assert(kPanelKeys == ui::kPanelSlotCount);
+    std::array<PanelKey, kPanelKeys> keys{};
+    const ViewerScreen now = screen();
+    const bool open = panelOpen_ && !fullScreen_;
+    for (int slot = 0; slot < kPanelKeys; ++slot) {
+        const ui::PanelButtonSlot s = ui::PanelSlot(now.panelStyle, slot);
+        PanelKey& key = keys[static_cast<std::size_t>(slot)];
+        key.enabled = s.Has(ui::kSlotEnabled);
+        key.shown =
+            open && s.Has(ui::kSlotPresent) && MayActOnSlot(now, ViewerPath::PanelButton, slot);
+    }
+    return keys;
+}
+
+bool ViewerController::ChannelHasPanel() const {
+    return (ui::PanelStyleFlags(panelStyle()) & ui::kStyleNoPanel) == 0;
+}
+
+bool ViewerController::ShowsChannelButtons() {
+    return Kernel().b_DeviceType == kDeviceTypeGeneric;
+}
+
+bool ViewerController::ShowsPower() {
+    const AppKernelObject& k = Kernel();
+    return (k.b_DeviceType == 'q' || k.b_DeviceType == 's') && k.w_UserLevel == 0;
 }
 
 // ---- rights ------------------------------------------------------------------
@@ -198,9 +307,16 @@ void ViewerController::ConnectOrDisconnect() {
     }
 }
 
+void ViewerController::ConnectRefused() {
+    connectBusy_ = false;
+    if (WindowPort* window = Window()) {
+        window->SetButtonState(WindowButton::Connect, Kernel().f_ImageStreamOpen ? 0 : 1);
+    }
+}
+
 void ViewerController::Connect() {
     SetConnectBusy();
-    PostCommand([this] {
+    const bool posted = PostCommand([this] {
         if (WindowPort* window = Window()) {
             window->SetStatusText("CONNECT!!");
             window->SetButtonState(WindowButton::Connect, 0);
@@ -208,19 +324,24 @@ void ViewerController::Connect() {
         session::StartReLoginThread(kConnectReLoginStack, session::ReLoginCause::User);
         connectBusy_ = false;
     });
+    if (!posted) {
+        ConnectRefused();
+    }
 }
 
 void ViewerController::Disconnect() {
     AppKernelObject& k = Kernel();
-    if (beforeDisconnect_) {
-        beforeDisconnect_();
-    }
     // From now on a lost connection starts no re-login: the Disconnect wins
     // also while its hand-shake still waits in the queue.
     k.f_ReLoginHeld = 1;
     SetConnectBusy();
-    PostCommand([this] {
+    const bool posted = PostCommand([this] {
         AppKernelObject& k = Kernel();
+        // The record files close first (their last writes are flushed to the
+        // disk, which may take long): off the window thread.
+        if (beforeDisconnect_) {
+            beforeDisconnect_();
+        }
         session::StopReLoginThread(kReLoginStopWaitMs, true);
         if (k.f_ImageDataReceiving) {
             platform::SetEvent(k.h_NotifyGetJPEGImageThreadResetEvent);
@@ -238,6 +359,10 @@ void ViewerController::Disconnect() {
             video::TryPostWindowMessage(video::kMailboxStopAlarmSound, kMailboxPostWaitMs);
         }
     });
+    if (!posted) {
+        k.f_ReLoginHeld = 0;
+        ConnectRefused();
+    }
 }
 
 void ViewerController::Reconnect() {
@@ -287,9 +412,10 @@ ViewerController::SlotOutcome ViewerController::PressSlot(ViewerPath path, int s
         return worker_.PostMerged(key, std::move(send)) ? SlotOutcome::Sent : SlotOutcome::Merged;
     }
     // The press itself goes out also when the key was let go before its turn
-    // came (a short tap on a busy link).
-    PostCommand(std::move(send));
-    return SlotOutcome::Sent;
+    // came (a short tap on a busy link); only a full queue drops it.
+    return PostCommand(std::move(send), CommandWorker::kNoKey, CommandWorker::Drop::kStale)
+               ? SlotOutcome::Sent
+               : SlotOutcome::None;
 }
 
 void ViewerController::ReleaseSlot(int slot) {
@@ -321,12 +447,13 @@ void ViewerController::Power() {
 void ViewerController::ReadConfiguration() {
     // Two commands and the recorder's pause between them: never on the
     // window's thread. A second request while one waits is the same request.
-    worker_.PostMerged(kKeyConfiguration, [] {
-        const bool read = config::OpenConfigSheet();
-        if (WindowPort* window = Window()) {
-            window->PostWindowMessage(kMsgConfigurationRead, read ? 1 : 0, 0);
-        }
-    });
+    worker_.PostMerged(kKeyConfiguration, CommandWorker::Job([] {
+                           const bool read = config::OpenConfigSheet();
+                           if (WindowPort* window = Window()) {
+                               window->PostWindowMessage(kMsgConfigurationRead, read ? 1 : 0, 0);
+                           }
+                       }),
+                       CommandWorker::Drop::kNever);
 }
 
 void ViewerController::OnRetrWanted(bool enabled) {
@@ -361,7 +488,9 @@ std::optional<ViewerController::HotPointMark> ViewerController::PictureClick(
         !HotPointCell(x, y, rect, fullScreen)) {
         return std::nullopt;
     }
-    PostCommand([this, x, y, rect, fullScreen] { remote_.HotPointClick(x, y, rect, fullScreen); });
+    // A click is a camera move: a full queue drops the oldest one first.
+    PostCommand([this, x, y, rect, fullScreen] { remote_.HotPointClick(x, y, rect, fullScreen); },
+                CommandWorker::kNoKey, CommandWorker::Drop::kStale);
     // The marker in picture pixels.
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (pictureWidth <= 0 || pictureHeight <= 0 || width <= 0 || height <= 0) {
@@ -442,6 +571,44 @@ std::optional<int> ViewerController::LayoutForResolutionCode(std::uint32_t code)
         return 1;
     }
     return std::nullopt;
+}
+
+int ViewerController::StartLayout() {
+    AppKernelObject& k = Kernel();
+    const bool qvga = g_Globals.imageResolution == 2;
+    const bool pal = k.b_VideoStandard == 2;
+    const int layout = pal ? (qvga ? 3 : 2) : (qvga ? 1 : 0);
+    const std::uint8_t sizeCode = pal ? (qvga ? 5 : 6) : (qvga ? 3 : 4);
+    k.w_WindowMode = static_cast<std::uint16_t>(layout);
+    k.b_ResolutionCode = sizeCode;
+    k.b_LastResolutionCode = sizeCode;
+    return layout;
+}
+
+std::optional<int> ViewerController::OnPictureSizeCode(std::uint32_t code) {
+    AppKernelObject& k = Kernel();
+    const auto layout = LayoutForResolutionCode(code != 0 ? code : k.b_ResolutionCode.load());
+    if (layout) {
+        g_Globals.imageResolution = *layout == 0 ? 1 : 2;
+        k.w_WindowMode = static_cast<std::uint16_t>(*layout);
+    }
+    return layout;
+}
+
+int ViewerController::AddressLastNumber(const std::string& address) {
+    const auto dot = address.find_last_of('.');
+    const std::string tail = dot == std::string::npos ? address : address.substr(dot + 1);
+    int value = 0;
+    for (char c : tail) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        value = value * 10 + (c - '0');
+        if (value > 255) {
+            return 0;
+        }
+    }
+    return value;
 }
 
 int ViewerController::OnlineUserCount() {

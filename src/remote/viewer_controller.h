@@ -6,12 +6,16 @@
 // shown without waiting). The widgets paint and forward one call per action.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "config/picture_adjust.h"
+#include "remote/command_runner.h"
 #include "remote/command_worker.h"
 #include "remote/key_dispatch.h"
 #include "remote/viewer_rights.h"
@@ -28,6 +32,7 @@ class ViewerController {
     static constexpr std::uint32_t kKeyQuality = 4;
     static constexpr std::uint32_t kKeyChannel = 5;
     static constexpr std::uint32_t kKeyConfiguration = 6;
+    static constexpr std::uint32_t kKeyPictureAdjust = 7;
     // Held keys: kKeySlotBase + panel slot.
     static constexpr std::uint32_t kKeySlotBase = 0x100;
 
@@ -69,8 +74,8 @@ class ViewerController {
     // A lost connection's reconnect: disconnect when open, then connect.
     void Reconnect();
     bool connectBusy() const { return connectBusy_.load(); }
-    // Called before a disconnect's hand-shake, on the window thread (the
-    // open record files close).
+    // Runs first in a disconnect's hand-shake, on the worker (the open
+    // record files close, which may wait on the disk).
     void SetBeforeDisconnect(std::function<void()> hook) { beforeDisconnect_ = std::move(hook); }
 
     // What a panel key or its shortcut asks the window to do besides.
@@ -96,6 +101,41 @@ class ViewerController {
     // shown).
     static constexpr std::uint32_t kMsgConfigurationRead = 0x40C;
     void ReadConfiguration();
+    // Picture adjustment: its values are read on the worker; `open` gets
+    // them on the window thread (a failure has shown its message).
+    // `open` gets nothing when the read failed.
+    void ReadPictureAdjustment(
+        std::function<void(const std::optional<config::SliderPositions>&)> open);
+
+    // ---- work that waits on the recorder or the disk ----------------------
+    // `work` runs on the worker; `done` gets its result on the window thread
+    // when the window hands kMsgWorkDone (wParam the ticket, lParam the
+    // result) back to WorkDone. False (and `done` dropped) when the queue
+    // refused the work; the window then shows the state it left.
+    static constexpr std::uint32_t kMsgWorkDone = 0x40D;
+    bool RunForWindow(std::function<bool()> work, std::function<void(bool)> done,
+                      CommandWorker::Drop drop = CommandWorker::Drop::kNever);
+    void WorkDone(std::uint32_t ticket, bool result);
+    // The same for dialogs that send commands of their own; a refused work
+    // reports false at once.
+    CommandRunner runner();
+
+    // ---- what the window shows ---------------------------------------------
+    // A panel key: shown while the panel is open, the key is on this
+    // style's panel and this level sees it; enabled as the style says.
+    struct PanelKey {
+        bool shown = false;
+        bool enabled = false;
+    };
+    static constexpr int kPanelKeys = 65;
+    std::array<PanelKey, kPanelKeys> PanelKeys() const;
+    // Whether the current channel has a panel at all (a plain camera has none).
+    bool ChannelHasPanel() const;
+    // The channel buttons belong to two-channel recorders; the power button
+    // to the 'q' and 's' recorders and the supervisor.
+    static bool ShowsChannelButtons();
+    static bool ShowsPower();
+
     // Popup menu.
     bool PopupRetr();
     bool PopupHotPoint();
@@ -122,13 +162,25 @@ class ViewerController {
     // The layout for a picture size code of the recorder; only the NTSC
     // sizes move the window (4: layout 0, 3: layout 1).
     static std::optional<int> LayoutForResolutionCode(std::uint32_t code);
+    // The window's first layout from the video standard and the resolution
+    // setting; the picture size the window then expects is noted.
+    static int StartLayout();
+    // The recorder reports picture size `code` (0: the one last noted): the
+    // layout the window goes to, with the settings that follow it; nothing
+    // when the size moves no window.
+    static std::optional<int> OnPictureSizeCode(std::uint32_t code);
+    // The last number of a dotted address ("IP:%d"); 0 when there is none.
+    static int AddressLastNumber(const std::string& address);
     // Users online in the table of command 10 (at least this one).
     static int OnlineUserCount();
     // The status text of a 0x41B code, empty for codes that show none.
     static std::string StatusCodeText(std::uint32_t code, std::uint32_t value);
 
   private:
-    void PostCommand(CommandWorker::Job job, std::uint32_t key = CommandWorker::kNoKey);
+    bool PostCommand(CommandWorker::Job job, std::uint32_t key = CommandWorker::kNoKey,
+                     CommandWorker::Drop drop = CommandWorker::Drop::kNever);
+    // A refused hand-shake: the button back to what it showed.
+    void ConnectRefused();
     // R.E.T.R. to `enabled`: the state now, the [ALARM] key on the worker.
     void OnRetrWanted(bool enabled);
     void SetConnectBusy();
@@ -140,6 +192,10 @@ class ViewerController {
     bool fullScreen_ = false;
     std::atomic<bool> connectBusy_{false};  // set by the window thread, cleared by the worker
     std::function<void()> beforeDisconnect_;
+    // Window thread: the `done` of each work still running, by ticket.
+    std::map<std::uint32_t, std::function<void(bool)>> workDone_;
+    std::uint32_t nextTicket_ = 1;
+    bool pictureAdjustBusy_ = false;  // window thread
     // The last wanted alarm picture settings sent (quality, resolution, and
     // the settings they were asked against).
     std::optional<std::uint64_t> alarmPictureWanted_;

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -22,16 +20,14 @@
 #include "remote/ctrl_file.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "ui/panel_table.h"
 #include "ui/picture_view.h"
 #include "ui/ptz_select_dialog.h"
 #include "ui/remote_panel.h"
 #include "ui/skin.h"
+#include "ui/skin_image_cache.h"
 #include "ui/skin_names.h"
 #include "ui/skin_palette.h"
-#include "ui/user_level_rights.h"
 #include "ui/viewer_geometry.h"
-#include "ui/viewer_shortcuts.h"
 #include "ui/viewer_text_ids.h"
 #include "ui/vtx_button.h"
 
@@ -69,23 +65,6 @@ QString Skin(std::string_view name) {
     return SkinFile(name);
 }
 
-// The last number of a dotted address ("IP:%d"); 0 when there is none.
-int LastOctet(const std::string& address) {
-    const auto dot = address.find_last_of('.');
-    const std::string tail = dot == std::string::npos ? address : address.substr(dot + 1);
-    int value = 0;
-    for (char c : tail) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-        value = value * 10 + (c - '0');
-        if (value > 255) {
-            return 0;
-        }
-    }
-    return value;
-}
-
 }  // namespace
 
 CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
@@ -107,13 +86,7 @@ CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
 
     // Step 3: the layout from the video standard and the resolution setting,
     // and the picture size the window now expects.
-    const bool qvga = g_Globals.imageResolution == 2;
-    const bool pal = k.b_VideoStandard == 2;
-    layout_ = pal ? (qvga ? 3 : 2) : (qvga ? 1 : 0);
-    const std::uint8_t sizeCode = pal ? (qvga ? 5 : 6) : (qvga ? 3 : 4);
-    k.w_WindowMode = static_cast<std::uint16_t>(layout_);
-    k.b_ResolutionCode = sizeCode;
-    k.b_LastResolutionCode = sizeCode;
+    layout_ = remote::ViewerController::StartLayout();
 
     // Step 4: the desktop's work area, for leaving full screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -192,173 +165,6 @@ remote::ViewerController& CPalladDlg::Controller() {
     return controller_;
 }
 
-// ---- controls ---------------------------------------------------------------
-
-void CPalladDlg::CreateControls() {
-    auto make = [this](int id) {
-        auto* button = new CVtxButton(this);
-        button->setObjectName(QString::number(id));
-        connect(button, &CVtxButton::clicked, this, [this, id] { OnCommand(id); });
-        return button;
-    };
-    for (int i = 0; i < 4; ++i) {
-        title_[i] = make(kTitleButtons[i].id);
-    }
-    for (int i = 0; i < 2; ++i) {
-        channel_[i] = make(kChannelButtons[i].id);
-    }
-    for (int i = 0; i < kToolButtonCount; ++i) {
-        tools_[i] = make(kToolButtons[i].id);
-        tools_[i]->setEnabled(controller_.MayUseControl(kToolButtons[i].id));
-    }
-    // Created only for a user who may use it.
-    if (controller_.MayUseControl(kIdPower)) {
-        power_ = make(kIdPower);
-    }
-    openPanel_ = make(kIdOpenPanel);
-    closePanel_ = make(kIdClosePanel);
-    panel_ = std::make_unique<RemotePanel>(*this, [this](int slot) { OnPanelKey(slot); });
-}
-
-void CPalladDlg::LoadControlImages() {
-    for (int i = 0; i < 4; ++i) {
-        const auto& skin = kTitleButtons[i];
-        title_[i]->LoadButtonBitmap(Skin(skin.normal), Skin(skin.over), Skin(skin.over),
-                                    CVtxButton::kStyleHover);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const auto& skin = kChannelButtons[i];
-        // State 0 the other channel's look, state 1 the current channel's.
-        channel_[i]->LoadButtonBitmap(
-            2,
-            {Skin(skin.disable), Skin(skin.disableOver), Skin(skin.enable), Skin(skin.enableOver)},
-            CVtxButton::kStyleProgram);
-    }
-    for (int i = 0; i < kToolButtonCount; ++i) {
-        const auto& skin = kToolButtons[i];
-        CVtxButton* b = tools_[i];
-        const bool nState = skin.id == kIdConnect || skin.id == kIdResolution ||
-                            skin.id == kIdQuality || skin.id == kIdRecord;
-        if (!controller_.MayUseControl(skin.id)) {
-            // The "_n" images for every state; the button stays disabled.
-            if (nState) {
-                QStringList names;
-                int count = 0;
-                for (auto n : skin.unavailable) {
-                    if (!n.empty()) {
-                        names << Skin(n) << Skin(n);
-                        ++count;
-                    }
-                }
-                b->LoadButtonBitmap(count, names, CVtxButton::kStyleProgram);
-            } else {
-                const QString n = Skin(skin.unavailable[0]);
-                b->LoadButtonBitmap(n, n, n, CVtxButton::kStyleHover);
-            }
-            continue;
-        }
-        if (nState) {
-            QStringList names;
-            for (auto n : skin.images) {
-                if (!n.empty()) {
-                    names << Skin(n);
-                }
-            }
-            b->LoadButtonBitmap(static_cast<int>(names.size() / 2), names,
-                                CVtxButton::kStyleProgram);
-        } else if (skin.id == kIdSnapshot) {
-            b->LoadButtonBitmap(Skin(skin.images[0]), Skin(skin.images[1]), Skin(skin.images[2]),
-                                CVtxButton::kStylePushHover);
-        } else {
-            // Picture adjustment and system configuration: hover only.
-            b->LoadButtonBitmap(Skin(skin.images[0]), Skin(skin.images[1]), Skin(skin.images[1]),
-                                CVtxButton::kStyleHover);
-        }
-    }
-    AppKernelObject& k = Kernel();
-    tools_[1]->SetState(g_Globals.imageResolution == 2 ? 1 : 0);
-    tools_[2]->SetState(std::clamp<int>(k.b_ImageQualitySetting, 1, 3) - 1);
-    tools_[5]->SetState(k.f_ManualRecording ? 1 : 0);
-    if (power_ != nullptr) {
-        const auto& skin = kToolButtons[kToolButtonCount];
-        power_->LoadButtonBitmap(Skin(skin.images[0]), Skin(skin.images[1]), Skin(skin.images[2]),
-                                 CVtxButton::kStylePushHover);
-    }
-    const int channel = k.b_SelectedChannel == 2 ? 1 : 0;
-    channel_[0]->SetState(channel == 0 ? 1 : 0);
-    channel_[1]->SetState(channel == 1 ? 1 : 0);
-}
-
-void CPalladDlg::SetToolTips() {
-    const int style = panelStyle();
-    auto withKey = [](QString tip, const QString& key) {
-        // Both texts of a two-state tool tip get the hint.
-        QStringList parts = tip.split(QLatin1Char('\n'));
-        for (QString& part : parts) {
-            part += QStringLiteral("  (") + key + QLatin1Char(')');
-        }
-        return parts.join(QLatin1Char('\n'));
-    };
-    for (int i = 0; i < 4; ++i) {
-        QString tip = Text(kTitleButtons[i].id);
-        if (kTitleButtons[i].id == kIdFullScreen) {
-            tip = withKey(tip, QStringLiteral("F11"));
-        }
-        title_[i]->SetToolTipText(tip);
-    }
-    for (int i = 0; i < 2; ++i) {
-        channel_[i]->SetToolTipText(Text(kChannelButtons[i].id));
-    }
-    for (int i = 0; i < kToolButtonCount; ++i) {
-        QString tip = Text(kToolButtons[i].id);
-        if (kToolButtons[i].id == kIdSnapshot) {
-            tip = withKey(tip, Text(text::kKeySpace));
-        }
-        tools_[i]->SetToolTipText(tip);
-    }
-    if (power_ != nullptr) {
-        power_->SetToolTipText(Text(kIdPower));
-    }
-    panel_->SetToolTips(style, [style](int slot) { return ShortcutHintForSlot(slot, style); });
-}
-
-CVtxButton* CPalladDlg::Control(int id) const {
-    for (CVtxButton* b : title_) {
-        if (b->objectName().toInt() == id) {
-            return b;
-        }
-    }
-    for (CVtxButton* b : channel_) {
-        if (b->objectName().toInt() == id) {
-            return b;
-        }
-    }
-    for (CVtxButton* b : tools_) {
-        if (b->objectName().toInt() == id) {
-            return b;
-        }
-    }
-    if (id == kIdPower) {
-        return power_;
-    }
-    if (id == kIdOpenPanel) {
-        return openPanel_;
-    }
-    if (id == kIdClosePanel) {
-        return closePanel_;
-    }
-    for (int slot = 0; slot < RemotePanel::kSlots; ++slot) {
-        if (SlotCommandId(slot) == id) {
-            return panel_->Key(slot);
-        }
-    }
-    return nullptr;
-}
-
-CVtxButton* CPalladDlg::PanelKey(int slot) const {
-    return slot >= 0 && slot < RemotePanel::kSlots ? panel_->Key(slot) : nullptr;
-}
-
 int CPalladDlg::panelStyle() const {
     return controller_.panelStyle();
 }
@@ -376,8 +182,8 @@ void CPalladDlg::ApplyLayout(int layout) {
 }
 
 void CPalladDlg::LoadPanelImages() {
-    // Only the layout in use keeps its backgrounds (at twice the density they
-    // are some megabytes each).
+    // Only the layout in use keeps its backgrounds here (at twice the density
+    // they are some megabytes each); the skin cache keeps what it can.
     if (backgroundLayout_ != layout_) {
         backgrounds_[0] = LoadSkinImageForScreen(CompactBackgroundName(layout_));
         backgrounds_[1] = LoadSkinImageForScreen(ExtendedBackgroundName(layout_));
@@ -398,6 +204,14 @@ void CPalladDlg::LoadPanelImages() {
                                   Skin(ClosePanelName(layout_, true)),
                                   Skin(ClosePanelName(layout_, true)), CVtxButton::kStyleHover);
     SyncToggles();
+    // The layout a resolution change goes to is decoded ahead of time, so
+    // that the change itself only swaps images.
+    const int other = layout_ ^ 1;
+    QStringList next = RemotePanel::ImageFiles(style, other, turbo);
+    next << Skin(CompactBackgroundName(other)) << Skin(ExtendedBackgroundName(other))
+         << Skin(OpenPanelName(other, false)) << Skin(OpenPanelName(other, true))
+         << Skin(ClosePanelName(other, false)) << Skin(ClosePanelName(other, true));
+    SkinImageCache::ForScreen().Preload(next);
 }
 
 bool CPalladDlg::MayOpenPanel() const {
@@ -407,7 +221,7 @@ bool CPalladDlg::MayOpenPanel() const {
 void CPalladDlg::Position() {
     // A channel that turned into a plain camera has no panel, and so no
     // close button: the panel closes.
-    if ((PanelStyleFlags(panelStyle()) & kStyleNoPanel) != 0) {
+    if (!controller_.ChannelHasPanel()) {
         panelOpen_ = false;
     }
     const ViewerGeometry g = GeometryFor(layout_, panelOpen_);
@@ -431,24 +245,20 @@ void CPalladDlg::Position() {
 
     if (fullScreen_) {
         ShowControls(false);
-        panel_->Place(panelStyle(), layout_, false, 0, 0);
+        panel_->Place(layout_, Controller().PanelKeys());
         return;
     }
     ShowControls(true);
     picture_->setGeometry(ToQRect(g.picture));
     PlaceWindow(g.window);
-    const std::uint16_t levelCode = kUserLevelRights[levelNumber_].levelCode;
-    panel_->Place(panelStyle(), layout_, panelOpen_, levelCode, RankOf(levelNumber_));
+    panel_->Place(layout_, Controller().PanelKeys());
 }
 
 void CPalladDlg::ShowControls(bool shown) {
-    const AppKernelObject& k = Kernel();
     for (CVtxButton* b : title_) {
         b->setVisible(shown);
     }
-    // Channel buttons belong to two-channel recorders; the power button to
-    // the 'q' and 's' recorders and the supervisor.
-    const bool twoChannels = k.b_DeviceType == kDeviceTypeGeneric;
+    const bool twoChannels = remote::ViewerController::ShowsChannelButtons();
     for (CVtxButton* b : channel_) {
         b->setVisible(shown && twoChannels);
     }
@@ -456,8 +266,7 @@ void CPalladDlg::ShowControls(bool shown) {
         b->setVisible(shown);
     }
     if (power_ != nullptr) {
-        const std::uint8_t type = k.b_DeviceType;
-        power_->setVisible(shown && (type == 'q' || type == 's') && k.w_UserLevel == 0);
+        power_->setVisible(shown && remote::ViewerController::ShowsPower());
     }
     const bool panelButtons = shown && MayOpenPanel();
     openPanel_->setVisible(panelButtons && !panelOpen_);
@@ -522,7 +331,7 @@ void CPalladDlg::PerformFullScreenSwitch() {
     fullScreenFallback_.stop();
     fullScreen_ = true;
     ShowControls(false);
-    panel_->Place(panelStyle(), layout_, false, 0, 0);
+    panel_->Place(layout_, Controller().PanelKeys());
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
@@ -581,7 +390,8 @@ void CPalladDlg::paintEvent(QPaintEvent*) {
     p.setFont(StatusStripPainter::StatusFont());
     p.setPen(kIpColour);
     p.drawText(QPoint(g.ipTextX, g.ipTextY + QFontMetrics(p.font()).ascent()),
-               QStringLiteral("IP:%1").arg(LastOctet(g_Globals.serverAddress.Get())));
+               QStringLiteral("IP:%1").arg(
+                   remote::ViewerController::AddressLastNumber(g_Globals.serverAddress.Get())));
 
     PaintFrames(p);
     if (k.f_FirstImagePending && !picture_->isVisible()) {
@@ -676,99 +486,6 @@ void CPalladDlg::CheckStale() {
             update(StripRect());
         }
     }
-}
-
-// ---- mouse and keys ----------------------------------------------------------------
-
-void CPalladDlg::mousePressEvent(QMouseEvent* event) {
-    if (!fullScreen_) {
-        mover_.Press(*this, *event);
-    }
-}
-
-void CPalladDlg::mouseMoveEvent(QMouseEvent* event) {
-    mover_.Move(*this, *event);
-}
-
-void CPalladDlg::mouseReleaseEvent(QMouseEvent*) {
-    mover_.Release();
-}
-
-bool CPalladDlg::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != this) {
-        return false;
-    }
-    switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton) {
-                // A click anywhere stops the alarm sound.
-                if (capture_ != nullptr) {
-                    capture_->OnLeftClick();
-                }
-                if (widget == picture_) {
-                    OnPictureClick(picture_->mapTo(this, mouse->position().toPoint()));
-                }
-            }
-            return false;
-        }
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                return true;  // swallowed
-            }
-            return false;
-        }
-        default:
-            return false;
-    }
-}
-
-void CPalladDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        // One press leaves both: the zoom cursor first, then full screen.
-        if (zoomCursor_) {
-            zoomCursor_ = false;
-            picture_->unsetCursor();
-        }
-        if (fullScreen_ || fullScreenPending_) {
-            SetFullScreen(false);
-        }
-        return;
-    }
-    if (event->isAutoRepeat() && event->key() == Qt::Key_Space) {
-        return;
-    }
-    const Shortcut shortcut = ShortcutForKey(event->key(), panelStyle());
-    switch (shortcut.action) {
-        case Shortcut::Action::FullScreen:
-            ToggleFullScreen();
-            return;
-        case Shortcut::Action::Snapshot:
-            if (controller_.MayUseControl(kIdSnapshot)) {
-                OnCommand(kIdSnapshot);
-            }
-            return;
-        case Shortcut::Action::PanelKey:
-            // The rights and the open panel are the controller's check.
-            OnSlot(remote::ViewerPath::Shortcut, shortcut.slot, event->isAutoRepeat());
-            return;
-        case Shortcut::Action::None:
-            QWidget::keyPressEvent(event);
-            return;
-    }
-}
-
-void CPalladDlg::keyReleaseEvent(QKeyEvent* event) {
-    // Auto-repeat's own releases are not the key let go.
-    if (!event->isAutoRepeat()) {
-        const Shortcut shortcut = ShortcutForKey(event->key(), panelStyle());
-        if (shortcut.action == Shortcut::Action::PanelKey) {
-            controller_.ReleaseSlot(shortcut.slot);
-        }
-    }
-    QWidget::keyReleaseEvent(event);
 }
 
 void CPalladDlg::closeEvent(QCloseEvent* event) {

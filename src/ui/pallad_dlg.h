@@ -156,6 +156,7 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     void OnPictureClick(QPoint windowPoint);
     void Reconnect();
     void ShowNotAvailable();
+    void OnRecordButton();
     // The controller, told what is on screen now.
     remote::ViewerController& Controller();
     void SyncToggles();

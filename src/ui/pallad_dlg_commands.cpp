@@ -2,6 +2,7 @@
 // and the messages that workers post to it.
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <string>
 
@@ -81,7 +82,7 @@ void CPalladDlg::OnCommand(int id) {
             break;
         case kIdRecord:
             if (capture_ != nullptr) {
-                capture_->OnRecordButton();
+                OnRecordButton();
             } else {
                 ShowNotAvailable();
             }
@@ -151,12 +152,54 @@ void CPalladDlg::AskPtz() {
 
 void CPalladDlg::OpenConfigurationSheet() {
     // The configuration is read on the command worker; the sheet opens
-    // when it has come (kMsgConfigurationRead).
+    // when it has come (kMsgConfigurationRead). The button is busy meanwhile.
+    if (CVtxButton* button = Control(kIdSystemConfig)) {
+        button->SetBusy(true);
+    }
     controller_.ReadConfiguration();
 }
 
 void CPalladDlg::OpenPictureAdjustment() {
-    dialogs::config::RunPictureAdjustment(this);
+    // The recorder's values are read on the command worker; the dialog opens
+    // on them, and its OK sends there too.
+    CVtxButton* button = Control(kIdPictureAdjust);
+    if (button != nullptr) {
+        button->SetBusy(true);
+    }
+    QPointer<CVtxButton> guard(button);
+    controller_.ReadPictureAdjustment(
+        [this, guard](const std::optional<travik::config::SliderPositions>& positions) {
+            if (guard) {
+                guard->SetBusy(false);
+            }
+            if (positions) {
+                dialogs::config::RunPictureAdjustment(this, *positions, controller_.runner());
+            }
+        });
+}
+
+void CPalladDlg::OnRecordButton() {
+    // Starting a recording creates its file and stopping one flushes it to
+    // the disk: on the command worker, the button busy until it is done.
+    CVtxButton* button = Control(kIdRecord);
+    if (button == nullptr || button->busy()) {
+        return;
+    }
+    button->SetBusy(true);
+    capture::Capture* capture = capture_;
+    QPointer<CVtxButton> guard(button);
+    if (!controller_.RunForWindow(
+            [capture] {
+                capture->OnRecordButton();
+                return true;
+            },
+            [guard](bool) {
+                if (guard) {
+                    guard->SetBusy(false);
+                }
+            })) {
+        button->SetBusy(false);
+    }
 }
 
 void CPalladDlg::OpenApplicationInfo() {
@@ -249,17 +292,13 @@ void CPalladDlg::OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::ui
     if (capture_ != nullptr && capture_->OnWindowMessage(id, wParam, lParam)) {
         return;
     }
-    AppKernelObject& k = Kernel();
     switch (id) {
         case kMsgStatusCode:
             StatusCode(wParam, lParam);
             break;
         case kMsgLayoutChange: {
             // The picture size the recorder reports.
-            const std::uint32_t code = wParam != 0 ? wParam : k.b_ResolutionCode.load();
-            if (const auto layout = remote::ViewerController::LayoutForResolutionCode(code)) {
-                g_Globals.imageResolution = *layout == 0 ? 1 : 2;
-                k.w_WindowMode = static_cast<std::uint16_t>(*layout);
+            if (const auto layout = remote::ViewerController::OnPictureSizeCode(wParam)) {
                 ApplyLayout(*layout);
             }
             update();
@@ -280,11 +319,17 @@ void CPalladDlg::OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::ui
             controller_.OnTriggerCloseTime();
             break;
         case remote::ViewerController::kMsgConfigurationRead:
+            if (CVtxButton* button = Control(kIdSystemConfig)) {
+                button->SetBusy(false);
+            }
             if (wParam != 0 && !sheetOpen_) {
                 sheetOpen_ = true;
-                dialogs::config::RunReadConfigurationSheet(this, &remote());
+                dialogs::config::RunReadConfigurationSheet(this, &remote(), controller_.runner());
                 sheetOpen_ = false;
             }
+            break;
+        case remote::ViewerController::kMsgWorkDone:
+            controller_.WorkDone(wParam, lParam != 0);
             break;
         case kMsgPictureClick:
             OnPictureClick(QPoint(static_cast<int>(wParam), static_cast<int>(lParam)));
@@ -376,41 +421,6 @@ void CPalladDlg::OnRefreshLayout() {
     }
     if (fullScreen_) {
         PerformFullScreenSwitch();  // the picture's shape may have changed
-    }
-}
-
-// ---- popup menu -------------------------------------------------------------------
-
-void CPalladDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("_POP_UP_"));
-    QAction* full = menu.addAction(QString::fromStdString(resources::LoadString(kCmdFullScreen)));
-    full->setShortcut(QKeySequence(Qt::Key_F11));
-    full->setCheckable(true);
-    full->setChecked(fullScreen_);
-    // R.E.T.R. and the hot point only for the levels whose panel offers them.
-    QAction* retr = nullptr;
-    if (Controller().MenuOffersRetr()) {
-        retr = menu.addAction(QString::fromStdString(resources::LoadString(kCmdRetr)));
-        retr->setCheckable(true);
-        retr->setChecked(Kernel().f_RETREnable != 0);
-    }
-    QAction* hot = nullptr;
-    if (controller_.MenuOffersHotPoint()) {
-        hot = menu.addAction(QString::fromStdString(resources::LoadString(kCmdHotPoint)));
-        hot->setCheckable(true);
-        hot->setChecked(Kernel().b_HotPointMode == 2);
-    }
-    QAction* chosen = menu.exec(event->globalPos());
-    if (chosen == nullptr) {
-        return;
-    }
-    if (chosen == full) {
-        OnCommand(kCmdFullScreen);
-    } else if (chosen == retr) {
-        OnCommand(kCmdRetr);
-    } else if (chosen == hot) {
-        OnCommand(kCmdHotPoint);
     }
 }
 

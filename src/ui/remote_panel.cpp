@@ -33,6 +33,23 @@ RemotePanel::RemotePanel(QWidget& window, std::function<void(int slot)> pressed)
     }
 }
 
+QStringList RemotePanel::ImageFiles(int style, int layout, bool turbo) {
+    QStringList files;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (PanelSlot(style, slot).kind == kSlotToggle) {
+            for (SlotImage image :
+                 {SlotImage::Normal, SlotImage::Over, SlotImage::On, SlotImage::OnOver}) {
+                files << SlotFile(slot, layout, image);
+            }
+            continue;
+        }
+        const bool useTurbo = turbo && HasTurboImages(slot);
+        files << SlotFile(slot, layout, useTurbo ? SlotImage::Turbo : SlotImage::Normal)
+              << SlotFile(slot, layout, useTurbo ? SlotImage::TurboOver : SlotImage::Over);
+    }
+    return files;
+}
+
 void RemotePanel::LoadImages(int style, int layout, bool turbo) {
     for (int slot = 0; slot < kSlots; ++slot) {
         CVtxButton* key = Key(slot);
@@ -59,18 +76,19 @@ void RemotePanel::LoadImages(int style, int layout, bool turbo) {
     }
 }
 
-void RemotePanel::Place(int style, int layout, bool open, std::uint16_t levelCode, int rank) {
+void RemotePanel::Place(int layout,
+                        const std::array<remote::ViewerController::PanelKey, kSlots>& keys) {
     for (int slot = 0; slot < kSlots; ++slot) {
         CVtxButton* key = Key(slot);
-        const PanelButtonSlot s = PanelSlot(style, slot);
-        if (!open || !s.Has(kSlotPresent)) {
+        const auto& shown = keys[static_cast<std::size_t>(slot)];
+        if (!shown.shown) {
             key->hide();
             continue;
         }
         const PixelRect r = SlotRect(kPanelSlots[static_cast<std::size_t>(slot)], layout);
         key->setGeometry(r.left, r.top, r.Width(), r.Height());
-        key->setEnabled(s.Has(kSlotEnabled));
-        key->setVisible(SlotVisibleTo(s, levelCode, rank));
+        key->setEnabled(shown.enabled);
+        key->show();
     }
 }
 

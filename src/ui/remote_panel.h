@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
+
+#include "remote/viewer_controller.h"
 
 class QWidget;
 
@@ -24,9 +27,11 @@ class RemotePanel {
     // Step 1 of a layout change: every key's images for `layout`, the turbo
     // ones for the arrows and zoom/focus keys while `turbo` is on.
     void LoadImages(int style, int layout, bool turbo);
-    // Step 2: while `open`, each present key at its rectangle, shown when the
-    // user may see it; otherwise every key hidden.
-    void Place(int style, int layout, bool open, std::uint16_t levelCode, int rank);
+    // The files LoadImages reads for these, to decode them ahead of time.
+    static QStringList ImageFiles(int style, int layout, bool turbo);
+    // Step 2: each key the controller shows at its rectangle of `layout`,
+    // enabled as it says; the others hidden.
+    void Place(int layout, const std::array<remote::ViewerController::PanelKey, kSlots>& keys);
     // A toggle's state (TURBO, PTZ, R.E.T.R.).
     void SetToggle(int slot, bool on);
     // Tool tips; `hint` gives a key's keyboard shortcut ("" for none).

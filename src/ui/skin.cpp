@@ -5,6 +5,7 @@
 
 #include "core/app_kernel_object.h"
 #include "platform/system.h"
+#include "ui/skin_image_cache.h"
 #include "ui/skin_names.h"
 
 namespace travik::ui {
@@ -27,6 +28,10 @@ QImage LoadSkinImage(std::string_view name) {
 }
 
 QImage LoadImageForScreen(const QString& path) {
+    return SkinImageCache::ForScreen().Get(path);
+}
+
+QImage DecodeImageForScreen(const QString& path) {
     if (qApp != nullptr && qApp->devicePixelRatio() > 1.0) {
         const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

@@ -18,8 +18,10 @@ QImage LoadSkinImage(std::string_view name);
 // For drawing on the screens of this desktop: where they are scaled, the
 // twice-as-large "name@2x.bmp" beside the file when there is one, marked as
 // twice the density (so it paints at the plain file's size, sharp); else the
-// file itself. Null when neither loads.
+// file itself. Null when neither loads. Decoded once (SkinImageCache).
 QImage LoadImageForScreen(const QString& path);
+// The same, decoded each time (the cache's own decoder).
+QImage DecodeImageForScreen(const QString& path);
 QImage LoadSkinImageForScreen(std::string_view name);
 
 }  // namespace travik::ui

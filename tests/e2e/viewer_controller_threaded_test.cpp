@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/globals.h"
 #include "platform/sync.h"
@@ -203,6 +206,116 @@ TEST_F(ViewerControllerThreaded, DisconnectShowsBusyUntilItsHandShakeRanAndTakes
     EXPECT_EQ(states[1].state, 1);
     EXPECT_EQ(window.StatusTexts().back(), "DISCONNECT!!");
     platform::CloseHandle(release);
+}
+
+TEST_F(ViewerControllerThreaded, TheKeysThePanelShowsFollowLevelAndScreen) {
+    Start();
+    struct Case {
+        const char* user;
+        const char* password;
+        bool open, fullScreen, leftShown;
+    } cases[] = {
+        {"admin", "s3cret", true, false, true},
+        {"admin", "s3cret", false, false, false},
+        {"admin", "s3cret", true, true, false},
+        {"guest", "guest1", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.open ? " open" : " closed") +
+                     (c.fullScreen ? " full screen" : ""));
+        ViewerController& v = LogInAs(c.user, c.password);
+        v.SetScreen(c.open, c.fullScreen);
+        const auto keys = v.PanelKeys();
+        EXPECT_EQ(keys[kSlotLeft].shown, c.leftShown);
+        // A key is shown exactly when a press of it by panel button acts.
+        for (int slot = 0; slot < ViewerController::kPanelKeys; ++slot) {
+            const bool present = ui::PanelSlot(v.panelStyle(), slot).Has(ui::kSlotPresent);
+            EXPECT_EQ(keys[static_cast<std::size_t>(slot)].shown,
+                      present && MayActOnSlot(v.screen(), ViewerPath::PanelButton, slot))
+                << "slot " << slot;
+        }
+        controller.reset();
+    }
+}
+
+TEST_F(ViewerControllerThreaded, DisconnectOnAStalledDiskReturnsAtOnceShowingBusyThenTheResult) {
+    Start(std::chrono::milliseconds(300));
+    ViewerController& v = LogInAs("admin", "s3cret");
+    AppKernelObject& k = kernel();
+    k.f_ImageStreamOpen = 1;
+    platform::Handle closing = platform::CreateAutoEvent();
+    platform::Handle flushed = platform::CreateAutoEvent();
+    std::atomic<bool> onWorker{false};
+    // The record files' flush, held as a stalled disk holds it.
+    v.SetBeforeDisconnect([&] {
+        onWorker = v.worker().OnWorkerThread();
+        platform::SetEvent(closing);
+        platform::WaitOne(flushed, 10000);
+    });
+    v.ConnectOrDisconnect();
+    // Back here while the flush still waits: the click never waited for it.
+    ASSERT_EQ(platform::WaitOne(closing, 5000), 0u);
+    EXPECT_TRUE(onWorker.load());
+    EXPECT_TRUE(v.connectBusy());
+    EXPECT_EQ(window.ButtonStates(WindowButton::Connect).size(), 1u);
+    EXPECT_EQ(k.f_ImageStreamOpen.load(), 1u);
+    platform::SetEvent(flushed);
+    ASSERT_TRUE(v.worker().WaitIdle(10000));
+    const auto states = window.ButtonStates(WindowButton::Connect);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].state, kButtonBusy);
+    EXPECT_EQ(states[1].state, 1);
+    EXPECT_EQ(k.f_ImageStreamOpen.load(), 0u);
+    platform::CloseHandle(closing);
+    platform::CloseHandle(flushed);
+}
+
+TEST_F(ViewerControllerThreaded, WorkForTheWindowReportsThroughThePortOnceOrIsRefusedAtOnce) {
+    Start();
+    ViewerController& v = LogInAs("admin", "s3cret");
+    std::vector<std::pair<int, bool>> done;
+    std::atomic<bool> onWorker{false};
+    ASSERT_TRUE(v.RunForWindow(
+        [&] {
+            onWorker = v.worker().OnWorkerThread();
+            return true;
+        },
+        [&](bool result) { done.emplace_back(1, result); }));
+    ASSERT_TRUE(
+        v.RunForWindow([] { return false; }, [&](bool result) { done.emplace_back(2, result); }));
+    ASSERT_TRUE(v.worker().WaitIdle(10000));
+    EXPECT_TRUE(onWorker.load());
+    EXPECT_TRUE(done.empty()) << "a result arrived other than through the window";
+    // The window hands each post back, on its own thread; a repeat is ignored.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& m : window.Posted()) {
+            if (m.id == ViewerController::kMsgWorkDone) {
+                v.WorkDone(m.wParam, m.lParam != 0);
+            }
+        }
+    }
+    EXPECT_EQ(done, (std::vector<std::pair<int, bool>>{{1, true}, {2, false}}));
+
+    // A queue full of work that must not be lost refuses more: the window is
+    // told at once and never waits.
+    platform::Handle release = platform::CreateAutoEvent();
+    platform::Handle started = platform::CreateAutoEvent();
+    v.worker().Post([&] {
+        platform::SetEvent(started);
+        platform::WaitOne(release, 10000);
+    });
+    ASSERT_EQ(platform::WaitOne(started, 5000), 0u);
+    for (std::size_t i = 0; i < CommandWorker::kQueueCapacity; ++i) {
+        ASSERT_TRUE(v.worker().Post([] {}));
+    }
+    bool refused = false;
+    v.runner()([] { return true; }, [&](bool result) { refused = !result; });
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(v.RunForWindow([] { return true; }, {}));
+    platform::SetEvent(release);
+    ASSERT_TRUE(v.worker().WaitIdle(10000));
+    platform::CloseHandle(release);
+    platform::CloseHandle(started);
 }
 
 }  // namespace

@@ -96,5 +96,40 @@ TEST_F(CommandWorkerThreaded, StopDropsTheQueueAndUnwindsTheRunningJob) {
     platform::CloseHandle(started);
 }
 
+TEST_F(CommandWorkerThreaded, AFullQueueGivesUpItsOldestStalePressOrRefusesTheNewJob) {
+    using Drop = CommandWorker::Drop;
+    constexpr int kCap = static_cast<int>(CommandWorker::kQueueCapacity);
+    platform::Handle started = platform::CreateAutoEvent();
+    worker.Post([&] {
+        platform::SetEvent(started);
+        platform::WaitOne(release, 10000);
+    });
+    ASSERT_EQ(platform::WaitOne(started, 5000), 0u);  // running: the queue is empty
+    // Two stale presses first, then jobs that must not be lost.
+    ASSERT_TRUE(worker.Post(Record(-1), CommandWorker::kNoKey, Drop::kStale));
+    ASSERT_TRUE(worker.Post(Record(-2), CommandWorker::kNoKey, Drop::kStale));
+    for (int i = 2; i < kCap; ++i) {
+        ASSERT_TRUE(worker.Post(Record(i)));
+    }
+    ASSERT_TRUE(worker.PostLatest(9, Record(1000)));  // full: the oldest press gives way
+    EXPECT_TRUE(worker.PostLatest(9, Record(1001)));  // replaces in place, no room needed
+    EXPECT_TRUE(worker.Post(Record(2000)));           // -2 gives way
+    // Nothing stale is left: a new job of any kind is refused, the poster told.
+    EXPECT_FALSE(worker.Post(Record(3000)));
+    EXPECT_FALSE(worker.Post(Record(3001), CommandWorker::kNoKey, Drop::kStale));
+    EXPECT_FALSE(worker.PostMerged(11, Record(3002)));
+    EXPECT_EQ(worker.Pending(), CommandWorker::kQueueCapacity + 1);
+    platform::SetEvent(release);
+    ASSERT_TRUE(worker.WaitIdle(5000));
+    std::vector<int> expected;
+    for (int i = 2; i < kCap; ++i) {
+        expected.push_back(i);
+    }
+    expected.push_back(1001);
+    expected.push_back(2000);
+    EXPECT_EQ(Ran(), expected);
+    platform::CloseHandle(started);
+}
+
 }  // namespace
 }  // namespace travik::remote

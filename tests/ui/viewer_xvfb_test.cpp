@@ -236,6 +236,24 @@ TEST_F(ViewerEndToEnd, PalLogInShowLivePicturesSendAKeyAndGoThroughEveryMode) {
         shot = Shot(w, "viewer-P_QVGA-compact");
         ExpectLivePicture(w, shot);
 
+        // RECORD: the file is created on the command worker; the button is
+        // busy until that ran (held here behind a slow command), then shows
+        // the recording. A second click stops it the same way.
+        CVtxButton* record = w.Control(CPalladDlg::kIdRecord);
+        platform::Handle held = platform::CreateAutoEvent();
+        w.controller().worker().Post([held] { platform::WaitOne(held, 10000); });
+        QTest::mouseClick(record, Qt::LeftButton);
+        ASSERT_TRUE(record->busy());
+        QTest::mouseClick(record, Qt::LeftButton);  // taken by nobody while busy
+        Shot(w, "viewer-P_QVGA-record-busy");
+        platform::SetEvent(held);
+        ASSERT_TRUE(WaitUntil([&] { return !record->busy(); }, kLongWaitMs));
+        EXPECT_EQ(record->StateIndex(), 1);
+        QTest::mouseClick(record, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return !record->busy(); }, kLongWaitMs));
+        EXPECT_EQ(record->StateIndex(), 0);
+        platform::CloseHandle(held);
+
         // DISCONNECT: the button is busy while the hand-shake waits its turn
         // on the command worker (held here, as by a slow command before it),
         // and the window goes on meanwhile.

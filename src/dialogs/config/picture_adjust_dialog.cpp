@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -22,6 +23,13 @@ void RunPictureAdjustment(QWidget* parent) {
         return;
     }
     CPictureAdjustDialog dialog(*positions, parent);
+    dialog.exec();
+}
+
+void RunPictureAdjustment(QWidget* parent, const cfg::SliderPositions& opened,
+                          remote::CommandRunner runner) {
+    CPictureAdjustDialog dialog(opened, parent);
+    dialog.SetRunner(std::move(runner));
     dialog.exec();
 }
 
@@ -104,9 +112,19 @@ void CPictureAdjustDialog::SetPositions(const cfg::SliderPositions& p) {
 
 void CPictureAdjustDialog::OnOk() {
     // A failure has shown 4026; the dialog stays for another try or Cancel.
-    if (cfg::SendPictureAdjust(Positions())) {
-        accept();
-    }
+    setEnabled(false);
+    QPointer<CPictureAdjustDialog> self(this);
+    remote::RunCommand(
+        runner_, [positions = Positions()] { return cfg::SendPictureAdjust(positions); },
+        [self](bool sent) {
+            if (!self) {
+                return;
+            }
+            self->setEnabled(true);
+            if (sent) {
+                self->accept();
+            }
+        });
 }
 
 }  // namespace travik::dialogs::config

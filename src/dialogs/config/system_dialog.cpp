@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "config/config_sheet.h"
 #include "core/app_kernel_object.h"
@@ -81,8 +84,10 @@ void RunConfigurationSheet(QWidget* parent, remote::RemoteControl* remote) {
     RunReadConfigurationSheet(parent, remote);
 }
 
-void RunReadConfigurationSheet(QWidget* parent, remote::RemoteControl* remote) {
+void RunReadConfigurationSheet(QWidget* parent, remote::RemoteControl* remote,
+                               remote::CommandRunner runner) {
     MySystemDialog sheet(remote, parent);
+    sheet.SetRunner(std::move(runner));
     sheet.exec();
 }
 
@@ -95,17 +100,16 @@ MySystemDialog::MySystemDialog(remote::RemoteControl* remote, QWidget* parent)
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setExpanding(false);
     tabs_->tabBar()->setUsesScrollButtons(true);
+    // Each page is built when it is first shown: building all of them at
+    // once held the window thread for a third of a second. The tabs carry
+    // their titles from the start.
     for (const cfg::ConfigPage page : cfg::PagesFor(g_lpAppKernelObject->b_DeviceType.load())) {
-        ConfigPageWidget* widget = MakePage(page, remote, tabs_);
-        pages_.push_back(widget);
-        tabs_->addTab(widget, PageTitleText(page));
-        if (auto* toolBox = dynamic_cast<ToolBoxPropertyPage*>(widget)) {
-            // The upload done, the sheet closes as if EXIT had been pressed.
-            toolBox->SetUpgradeDone([this] { reject(); });
-        }
+        kinds_.push_back(page);
+        pages_.push_back(nullptr);
+        tabs_->addTab(new QWidget(tabs_), PageTitleText(page));
     }
+    remote_ = remote;
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
-    CardControlStyle::ApplyBelow(this);
 
     // Wide enough for every tab title of the language in use: a tab behind
     // scroll arrows is a page the user does not find.
@@ -126,6 +130,15 @@ MySystemDialog::MySystemDialog(remote::RemoteControl* remote, QWidget* parent)
 }
 
 MySystemDialog::~MySystemDialog() = default;
+
+void MySystemDialog::SetRunner(remote::CommandRunner runner) {
+    runner_ = std::move(runner);
+    for (ConfigPageWidget* page : pages_) {
+        if (auto* toolBox = dynamic_cast<ToolBoxPropertyPage*>(page); toolBox != nullptr) {
+            toolBox->SetRunner(runner_);
+        }
+    }
+}
 
 void MySystemDialog::AddSheetButton(int id, std::uint32_t caption, int x) {
     auto* button = new ui::CVtxButton(this);
@@ -155,19 +168,44 @@ void MySystemDialog::AddSheetButton(int id, std::uint32_t caption, int x) {
 }
 
 ConfigPageWidget* MySystemDialog::Page(cfg::ConfigPage page) const {
-    for (ConfigPageWidget* widget : pages_) {
-        if (widget->page() == page) {
-            return widget;
+    for (std::size_t i = 0; i < kinds_.size(); ++i) {
+        if (kinds_[i] == page) {
+            return const_cast<MySystemDialog*>(this)->Built(i);
         }
     }
     return nullptr;
+}
+
+ConfigPageWidget* MySystemDialog::Built(std::size_t index) {
+    if (pages_[index] != nullptr) {
+        return pages_[index];
+    }
+    ConfigPageWidget* widget = MakePage(kinds_[index], remote_, tabs_);
+    pages_[index] = widget;
+    if (auto* toolBox = dynamic_cast<ToolBoxPropertyPage*>(widget)) {
+        // The upload done, the sheet closes as if EXIT had been pressed.
+        toolBox->SetUpgradeDone([this] { reject(); });
+        toolBox->SetRunner(runner_);
+    }
+    CardControlStyle::ApplyBelow(widget);
+    // The page takes its placeholder's tab; the current tab stays.
+    const int tab = static_cast<int>(index);
+    const int current = tabs_->currentIndex();
+    QWidget* placeholder = tabs_->widget(tab);
+    const bool returning = std::exchange(returning_, true);
+    tabs_->removeTab(tab);
+    tabs_->insertTab(tab, widget, PageTitleText(kinds_[index]));
+    tabs_->setCurrentIndex(current);
+    returning_ = returning;
+    delete placeholder;
+    return widget;
 }
 
 void MySystemDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     current_ = tabs_->currentIndex();
     if (current_ >= 0) {
-        pages_[static_cast<std::size_t>(current_)]->Open();
+        Built(static_cast<std::size_t>(current_))->Open();
     }
 }
 
@@ -178,7 +216,7 @@ void MySystemDialog::OnTabChanged(int index) {
     // A page with an empty required field keeps the user (4090, 4042).
     if (current_ >= 0 && current_ != index) {
         if (const std::uint32_t message =
-                pages_[static_cast<std::size_t>(current_)]->LeaveMessage()) {
+                Built(static_cast<std::size_t>(current_))->LeaveMessage()) {
             returning_ = true;
             tabs_->setCurrentIndex(current_);
             returning_ = false;
@@ -187,27 +225,50 @@ void MySystemDialog::OnTabChanged(int index) {
         }
     }
     current_ = index;
-    pages_[static_cast<std::size_t>(index)]->Open();
+    Built(static_cast<std::size_t>(index))->Open();
 }
 
 void MySystemDialog::OnApply() {
     if (current_ >= 0) {
         if (const std::uint32_t message =
-                pages_[static_cast<std::size_t>(current_)]->LeaveMessage()) {
+                Built(static_cast<std::size_t>(current_))->LeaveMessage()) {
             ShowMessage(message);
             return;
         }
     }
     cfg::ConfigEdits edits;
     for (const ConfigPageWidget* page : pages_) {
-        if (page->opened()) {
+        if (page != nullptr && page->opened()) {
             page->Save(edits);
             page->SaveOpened(edits.opened);
         }
     }
     // Failures (4012, 4058) have shown their message; the summary says what
     // reached the recorder all the same.
-    lastApply_ = cfg::ApplyEdits(edits);
+    auto summary = std::make_shared<std::optional<cfg::ApplySummary>>();
+    busy_ = true;
+    setEnabled(false);
+    QPointer<MySystemDialog> self(this);
+    remote::RunCommand(
+        runner_,
+        [edits = std::move(edits), summary] {
+            *summary = cfg::ApplyEdits(edits);
+            return true;
+        },
+        [self, summary](bool) {
+            if (self) {
+                self->ApplyDone(*summary);
+            }
+        });
+}
+
+void MySystemDialog::ApplyDone(const std::optional<cfg::ApplySummary>& summary) {
+    busy_ = false;
+    setEnabled(true);
+    if (!summary) {
+        return;  // the work never ran (the connection went)
+    }
+    lastApply_ = summary;
     const bool trouble =
         lastApply_->result != protocol::ApplyResult::Applied || !lastApply_->notApplied.empty();
     showSummary_(this, ApplySummaryText(*lastApply_), trouble);
@@ -219,9 +280,21 @@ void MySystemDialog::OnApply() {
 }
 
 void MySystemDialog::OnReboot() {
-    if (cfg::RebootRecorder()) {
-        accept();
-    }
+    busy_ = true;
+    setEnabled(false);
+    QPointer<MySystemDialog> self(this);
+    remote::RunCommand(
+        runner_, [] { return cfg::RebootRecorder(); },
+        [self](bool rebooted) {
+            if (!self) {
+                return;
+            }
+            self->busy_ = false;
+            self->setEnabled(true);
+            if (rebooted) {
+                self->accept();
+            }
+        });
 }
 
 }  // namespace travik::dialogs::config

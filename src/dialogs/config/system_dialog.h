@@ -10,6 +10,7 @@
 
 #include "config/apply_edits.h"
 #include "config/page_rules.h"
+#include "remote/command_runner.h"
 
 class QTabWidget;
 
@@ -26,7 +27,9 @@ class ConfigPageWidget;
 void RunConfigurationSheet(QWidget* parent, remote::RemoteControl* remote = nullptr);
 // The same once the configuration has been read (the viewer reads it on its
 // command worker, so that the window does not wait for the recorder).
-void RunReadConfigurationSheet(QWidget* parent, remote::RemoteControl* remote = nullptr);
+// APPLY, REBOOT and the firmware upload's start go through `runner`.
+void RunReadConfigurationSheet(QWidget* parent, remote::RemoteControl* remote = nullptr,
+                               remote::CommandRunner runner = {});
 
 class MySystemDialog : public QDialog {
   public:
@@ -46,6 +49,11 @@ class MySystemDialog : public QDialog {
     // What the last APPLY did.
     const std::optional<travik::config::ApplySummary>& lastApply() const { return lastApply_; }
     void SetSummaryShower(SummaryShower shower) { showSummary_ = std::move(shower); }
+    // APPLY's and REBOOT's commands, and the firmware upload's start, run
+    // through `runner` (in place without one); the sheet takes no input
+    // while one runs.
+    void SetRunner(remote::CommandRunner runner);
+    bool busy() const { return busy_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -54,14 +62,22 @@ class MySystemDialog : public QDialog {
     void AddSheetButton(int id, std::uint32_t caption, int x);
     void OnTabChanged(int index);
     void OnApply();
+    void ApplyDone(const std::optional<travik::config::ApplySummary>& summary);
     void OnReboot();
 
+    // The page of tab `index`, built when first asked for.
+    ConfigPageWidget* Built(std::size_t index);
+
     QTabWidget* tabs_ = nullptr;
-    std::vector<ConfigPageWidget*> pages_;
+    remote::RemoteControl* remote_ = nullptr;
+    std::vector<travik::config::ConfigPage> kinds_;  // by tab
+    std::vector<ConfigPageWidget*> pages_;           // by tab; null until built
     int current_ = 0;
     bool returning_ = false;  // going back to a page that may not be left
     std::optional<travik::config::ApplySummary> lastApply_;
     SummaryShower showSummary_;
+    remote::CommandRunner runner_;
+    bool busy_ = false;
 };
 
 }  // namespace travik::dialogs::config

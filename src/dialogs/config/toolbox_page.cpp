@@ -91,7 +91,7 @@ ToolBoxPropertyPage::ToolBoxPropertyPage(remote::RemoteControl* remote, QWidget*
 ToolBoxPropertyPage::~ToolBoxPropertyPage() {
     // The sheet closing ends an upload nobody watches any more.
     if (uploading_) {
-        protocol::CancelFirmwareUpgrade();
+        Cancel();
     }
 }
 
@@ -118,7 +118,7 @@ void ToolBoxPropertyPage::OnFind() {
 
 void ToolBoxPropertyPage::OnUpgradeButton() {
     if (uploading_) {
-        protocol::CancelFirmwareUpgrade();
+        Cancel();
         ShowIdle();
         return;
     }
@@ -147,12 +147,32 @@ void ToolBoxPropertyPage::OnUpgradeButton() {
             Qt::QueuedConnection);
     };
     progress_->setValue(0);
-    // The file checks (4047, 4057, 4028, 4078) have shown their message when nothing starts.
-    if (!protocol::StartFirmwareUpgrade(path, std::move(callbacks))) {
-        return;
-    }
+    // The button offers the cancel at once; the start reads the whole file,
+    // so it runs away from the window thread. A cancel clicked meanwhile
+    // runs after it, in order.
     uploading_ = true;
     upgrade_->setText(Caption(true));
+    remote::RunCommand(
+        runner_,
+        [path, callbacks = std::move(callbacks)]() mutable {
+            return protocol::StartFirmwareUpgrade(path, std::move(callbacks));
+        },
+        [page](bool started) {
+            // The file checks (4047, 4057, 4028, 4078) have shown their
+            // message when nothing started.
+            if (page && !started) {
+                page->ShowIdle();
+            }
+        });
+}
+
+void ToolBoxPropertyPage::Cancel() {
+    remote::RunCommand(runner_,
+                       [] {
+                           protocol::CancelFirmwareUpgrade();
+                           return true;
+                       },
+                       {});
 }
 
 void ToolBoxPropertyPage::OnProgress(int percent) {

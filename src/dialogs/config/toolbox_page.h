@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "dialogs/config/config_page.h"
+#include "remote/command_runner.h"
 
 class QComboBox;
 class QLabel;
@@ -30,6 +31,9 @@ class ToolBoxPropertyPage : public ConfigPageWidget {
     // Called once an upload has been accepted whole (the sheet then closes).
     void SetUpgradeDone(std::function<void()> done) { upgradeDone_ = std::move(done); }
     bool uploading() const { return uploading_; }
+    // The upload's start (it reads the file) and its cancel (it sends to the
+    // recorder) run through `runner` (in place without one).
+    void SetRunner(remote::CommandRunner runner) { runner_ = std::move(runner); }
 
   protected:
     void Load() override;
@@ -40,6 +44,7 @@ class ToolBoxPropertyPage : public ConfigPageWidget {
     void OnProgress(int percent);
     void OnFinished(bool ok);
     void ShowIdle();
+    void Cancel();
 
     remote::RemoteControl* remote_;
     QLabel* version_ = nullptr;
@@ -50,6 +55,7 @@ class ToolBoxPropertyPage : public ConfigPageWidget {
     QLabel* mac_ = nullptr;
     bool uploading_ = false;
     std::function<void()> upgradeDone_;
+    remote::CommandRunner runner_;
 };
 
 }  // namespace travik::dialogs::config

@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <functional>
+#include <thread>
 
 #include "dialogs/config/sheet_fixture.h"
 
@@ -91,6 +93,37 @@ TEST_F(PictureAdjustTest, FailuresShowTheirMessage) {
     EXPECT_TRUE(dialog.isVisible()) << "kept for another try";
     Press(dialog, "cancel");
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(PictureAdjustTest, OkSendsThroughTheRunnerAndWaitsForItsResultTakingNoInput) {
+    StartRecorder();
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "sent");
+        CPictureAdjustDialog dialog({50, 50, 50});
+        std::function<bool()> work;
+        std::function<void(bool)> done;
+        dialog.SetRunner([&](std::function<bool()> w, std::function<void(bool)> d) {
+            work = std::move(w);
+            done = std::move(d);
+        });
+        dialog.show();
+        SetSliders(dialog, 100);
+        const auto before = recorder->pictureAdjust();
+        Press(dialog, "ok");
+        ASSERT_TRUE(work) << "the command ran on the window thread";
+        EXPECT_FALSE(dialog.isEnabled());
+        EXPECT_EQ(recorder->pictureAdjust(), before);
+        recorder->RefuseCommands(refused ? 1 : 0);
+        bool sent = false;
+        std::thread worker([&] { sent = work(); });
+        worker.join();
+        done(sent);
+        EXPECT_TRUE(dialog.isEnabled());
+        EXPECT_EQ(dialog.isVisible(), refused) << "kept for another try only when refused";
+        if (!refused) {
+            EXPECT_EQ(recorder->pictureAdjust(), (sim::PictureAdjust{90, 192, 227, 160}));
+        }
+    }
 }
 
 }  // namespace

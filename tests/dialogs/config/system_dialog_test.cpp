@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
+#include <thread>
 
 #include "control_commands.h"
 #include "dialogs/config/file_path_page.h"
@@ -480,6 +482,49 @@ TEST_F(SheetTest, RebootClosesTheSheetOrShows4058) {
     EXPECT_TRUE(WaitUntil([&] { return recorder->rebootCount() == 1; }));
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
+}
+
+TEST_F(SheetTest, ApplyAndRebootRunThroughTheRunnerWithTheSheetBusyMeanwhile) {
+    StartRecorder();
+    for (const int button : {MySystemDialog::kIdApply, MySystemDialog::kIdReboot}) {
+        SCOPED_TRACE(button);
+        OpenSheet();
+        std::function<bool()> work;
+        std::function<void(bool)> done;
+        sheet->SetRunner([&](std::function<bool()> w, std::function<void(bool)> d) {
+            work = std::move(w);
+            done = std::move(d);
+        });
+        ASSERT_TRUE(GoTo(P::Peripheral));
+        Field<QSpinBox>(P::Peripheral, "id1")->setValue(7);
+        const std::size_t written = SectionsWritten().size();
+        const auto reboots = recorder->rebootCount();
+        ClickSheetButton(button);
+        ASSERT_TRUE(work) << "the command ran on the window thread";
+        EXPECT_TRUE(sheet->busy());
+        EXPECT_FALSE(sheet->isEnabled());
+        EXPECT_EQ(SectionsWritten().size(), written);
+        EXPECT_EQ(recorder->rebootCount(), reboots);
+        ClickSheetButton(MySystemDialog::kIdExit);  // taken by nobody while busy
+        EXPECT_TRUE(sheet->isVisible());
+        // The worker's part, then its result on the window thread.
+        bool result = false;
+        std::thread worker([&] { result = work(); });
+        worker.join();
+        EXPECT_TRUE(summaries.empty());
+        done(result);
+        EXPECT_FALSE(sheet->busy());
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(sheet->result(), QDialog::Accepted);
+        if (button == MySystemDialog::kIdApply) {
+            EXPECT_EQ(SectionsWritten().size(), written + 1) << "the peripheral section";
+            EXPECT_EQ(summaries.size(), 1u);
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return recorder->rebootCount() == reboots + 1; }));
+            EXPECT_TRUE(summaries.empty());
+        }
+        summaries.clear();
+    }
 }
 
 TEST_F(SheetTest, FilePathModifyStoresTheChosenFolder) {
