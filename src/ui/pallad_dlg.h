@@ -15,11 +15,11 @@
 #include <functional>
 #include <memory>
 
+#include "controller/viewer_controller.h"
 #include "remote/key_dispatch.h"
-#include "remote/viewer_controller.h"
+#include "rules/layout_geometry.h"
 #include "ui/frameless.h"
 #include "ui/gui_window_port.h"
-#include "ui/layout_geometry.h"
 #include "ui/stale_picture_watch.h"
 #include "ui/status_strip_painter.h"
 

@@ -15,12 +15,12 @@
 #include "platform/clock.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "rules/panel_table.h"
+#include "rules/viewer_text_ids.h"
 #include "session/relogin.h"
 #include "ui/pallad_dlg.h"
-#include "ui/panel_table.h"
 #include "ui/picture_view.h"
 #include "ui/remote_panel.h"
-#include "ui/viewer_text_ids.h"
 #include "ui/vtx_button.h"
 
 namespace travik::ui {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "resources/string_table.h"
-#include "ui/viewer_text_ids.h"
+#include "rules/viewer_text_ids.h"
 
 namespace travik::ui {
 namespace {

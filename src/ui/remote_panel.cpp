@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "resources/string_table.h"
-#include "ui/panel_table.h"
+#include "rules/panel_table.h"
 #include "ui/skin.h"
 #include "ui/vtx_button.h"
 

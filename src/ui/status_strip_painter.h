@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include "ui/layout_geometry.h"
+#include "rules/layout_geometry.h"
 
 class QPainter;
 

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "session/login.h"
+#include "startup/engine_start.h"
 
 namespace travik::ui {
 
@@ -45,7 +46,7 @@ int ViewerProgram::Run() {
         // Boxes still open belong to workers about to be stopped.
         messages_.DismissAll();
     };
-    InitInstance(options);
+    InitInstance(startup::WithEngineStages(options));
     const int code = ExitInstance();
     // The workers are gone: nothing posts or presents any more.
     windowPort_.SetTarget(nullptr);

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ui/panel_layout.h"
+#include "rules/panel_layout.h"
 
 namespace travik::ui {
 namespace {

@@ -19,12 +19,12 @@
 #include "platform/sync.h"
 #include "recorder_sim.h"
 #include "resources/string_table.h"
+#include "rules/panel_table.h"
+#include "rules/viewer_text_ids.h"
 #include "session/login.h"
-#include "ui/panel_table.h"
 #include "ui/picture_view.h"
 #include "ui/skin.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/viewer_text_ids.h"
 #include "ui/vtx_button.h"
 
 namespace travik::ui {

@@ -5,10 +5,10 @@
 #include <QString>
 #include <set>
 
-#include "ui/panel_table.h"
+#include "rules/panel_table.h"
+#include "rules/user_level_rights.h"
+#include "rules/viewer_geometry.h"
 #include "ui/stale_picture_watch.h"
-#include "ui/user_level_rights.h"
-#include "ui/viewer_geometry.h"
 #include "ui/viewer_shortcuts.h"
 
 namespace travik::ui {

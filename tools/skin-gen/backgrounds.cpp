@@ -7,7 +7,7 @@
 #include "glyphs.h"
 #include "paint_kit.h"
 #include "render.h"
-#include "ui/layout_geometry.h"
+#include "rules/layout_geometry.h"
 #include "ui/skin_names.h"
 
 namespace travik::skin {

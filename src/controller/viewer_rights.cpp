@@ -1,9 +1,9 @@
-#include "remote/viewer_rights.h"
+#include "controller/viewer_rights.h"
 
 // The level and panel tables are plain constant data shared with the
 // widgets that draw them.
-#include "ui/panel_table.h"
-#include "ui/user_level_rights.h"
+#include "rules/panel_table.h"
+#include "rules/user_level_rights.h"
 
 namespace travik::remote {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ui/panel_layout.h"
-#include "ui/viewer_text_ids.h"
+#include "rules/panel_layout.h"
+#include "rules/viewer_text_ids.h"
 
 namespace travik::ui {
 

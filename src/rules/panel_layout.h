@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/layout_geometry.h"
+#include "rules/layout_geometry.h"
 
 namespace travik::ui {
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "controller/viewer_rights.h"
 #include "remote/command_worker.h"
 #include "remote/key_dispatch.h"
-#include "remote/viewer_rights.h"
 
 namespace travik::remote {
 

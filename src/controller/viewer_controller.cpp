@@ -1,4 +1,4 @@
-#include "remote/viewer_controller.h"
+#include "controller/viewer_controller.h"
 
 #include <algorithm>
 #include <string>
@@ -16,9 +16,9 @@
 #include "protocol/command_transaction.h"
 #include "protocol/online_users.h"
 #include "resources/string_ids.h"
+#include "rules/panel_table.h"
+#include "rules/user_level_rights.h"
 #include "session/relogin.h"
-#include "ui/panel_table.h"
-#include "ui/user_level_rights.h"
 #include "video/mailbox.h"
 
 namespace travik::remote {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "ui/layout_geometry.h"
+#include "rules/layout_geometry.h"
 
 namespace travik::ui {
 
