@@ -24,9 +24,9 @@
 #include "recorder_sim.h"
 #include "resources/string_table.h"
 #include "support/free_port.h"
-#include "ui/skin.h"
-#include "ui/skin_names.h"
 #include "ui/support/ui_fixture.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
 
 namespace travik::dialogs {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "resources/string_table.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/vtx_button.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {

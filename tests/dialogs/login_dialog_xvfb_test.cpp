@@ -16,10 +16,10 @@
 
 #include "dialogs/login_dialog.h"
 #include "dialogs/progress_dialog.h"
-#include "ui/skin.h"
-#include "ui/skin_names.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/vtx_button.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {

@@ -15,8 +15,8 @@
 #include "rules/layout_geometry.h"
 #include "rules/panel_layout.h"
 #include "support/fakes.h"
-#include "ui/skin_names.h"
 #include "ui/support/ui_fixture.h"
+#include "widgets/skin_names.h"
 
 namespace travik::ui {
 namespace {

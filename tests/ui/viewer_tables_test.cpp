@@ -8,8 +8,8 @@
 #include "rules/panel_table.h"
 #include "rules/user_level_rights.h"
 #include "rules/viewer_geometry.h"
-#include "ui/stale_picture_watch.h"
-#include "ui/viewer_shortcuts.h"
+#include "viewer/stale_picture_watch.h"
+#include "viewer/viewer_shortcuts.h"
 
 namespace travik::ui {
 namespace {

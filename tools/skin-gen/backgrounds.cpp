@@ -8,7 +8,7 @@
 #include "paint_kit.h"
 #include "render.h"
 #include "rules/layout_geometry.h"
-#include "ui/skin_names.h"
+#include "widgets/skin_names.h"
 
 namespace travik::skin {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "rules/layout_geometry.h"
 #include "rules/panel_layout.h"
-#include "ui/skin_names.h"
+#include "widgets/skin_names.h"
 
 namespace travik::skin {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/progress_port.h"
+#include "qt/progress_port.h"
 
 #include "dialogs/progress_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "ui/quit_on_signal.h"
+#include "qt/quit_on_signal.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "ui/language_font.h"
+#include "widgets/language_font.h"
 
 #include <QFontDatabase>
 

@@ -1,4 +1,4 @@
-#include "ui/viewer_program.h"
+#include "qt/viewer_program.h"
 
 #include "capture/capture_pipeline.h"
 #include "core/app_kernel_object.h"

@@ -1,4 +1,4 @@
-#include "ui/gui_window_port.h"
+#include "qt/gui_window_port.h"
 
 #include <QMetaObject>
 

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "capture/capture.h"
-#include "ui/gui_window_port.h"
-#include "ui/login_dialog_port.h"
-#include "ui/message_box_service.h"
-#include "ui/pallad_dlg.h"
-#include "ui/progress_port.h"
+#include "qt/gui_window_port.h"
+#include "qt/login_dialog_port.h"
+#include "qt/message_box_service.h"
+#include "qt/progress_port.h"
 #include "video/presentation.h"
+#include "viewer/pallad_dlg.h"
 
 namespace travik::ui {
 

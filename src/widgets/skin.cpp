@@ -1,11 +1,11 @@
-#include "ui/skin.h"
+#include "widgets/skin.h"
 
 #include <QGuiApplication>
 #include <string>
 
 #include "core/app_kernel_object.h"
 #include "platform/system.h"
-#include "ui/skin_names.h"
+#include "widgets/skin_names.h"
 
 namespace travik::ui {
 

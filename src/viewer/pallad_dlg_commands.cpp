@@ -18,10 +18,10 @@
 #include "rules/panel_table.h"
 #include "rules/viewer_text_ids.h"
 #include "session/relogin.h"
-#include "ui/pallad_dlg.h"
-#include "ui/picture_view.h"
-#include "ui/remote_panel.h"
-#include "ui/vtx_button.h"
+#include "viewer/pallad_dlg.h"
+#include "viewer/picture_view.h"
+#include "viewer/remote_panel.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::ui {
 namespace {

@@ -1,12 +1,12 @@
-#include "ui/remote_panel.h"
+#include "viewer/remote_panel.h"
 
 #include <QStringList>
 #include <QWidget>
 
 #include "resources/string_table.h"
 #include "rules/panel_table.h"
-#include "ui/skin.h"
-#include "ui/vtx_button.h"
+#include "widgets/skin.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::ui {
 namespace {

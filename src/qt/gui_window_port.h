@@ -15,23 +15,9 @@
 #include <string>
 
 #include "core/ports.h"
+#include "viewer/window_port_target.h"
 
 namespace travik::ui {
-
-// What a window implements to receive the posts, on the GUI thread.
-class WindowPortTarget {
-  public:
-    virtual ~WindowPortTarget() = default;
-    virtual void OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam) = 0;
-    virtual void OnStatusText(const std::string& text) = 0;
-    virtual void OnSecondaryStatusText(const std::string& text) = 0;
-    virtual void OnButtonState(WindowButton button, int state,
-                               const std::optional<std::string>& toolTip) = 0;
-    virtual void OnAlarmNumber(std::uint8_t number) = 0;
-    virtual void OnRefreshLayout() = 0;
-    // The message thread's picture: keep it without waiting for the GUI.
-    virtual void PresentPicture(const PresentedPicture& picture) = 0;
-};
 
 class GuiWindowPort : public WindowPort {
   public:

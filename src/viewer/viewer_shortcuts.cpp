@@ -1,4 +1,4 @@
-#include "ui/viewer_shortcuts.h"
+#include "viewer/viewer_shortcuts.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "ui/app_style.h"
+#include "widgets/app_style.h"
 
 #include <QApplication>
 #include <QFont>
@@ -9,10 +9,10 @@
 #include <QStyleFactory>
 
 #include "platform/system.h"
-#include "ui/language_font.h"
-#include "ui/skin.h"
-#include "ui/skin_names.h"
-#include "ui/skin_palette.h"
+#include "widgets/language_font.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
+#include "widgets/skin_palette.h"
 
 namespace travik::ui {
 namespace {

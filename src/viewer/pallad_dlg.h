@@ -18,10 +18,10 @@
 #include "controller/viewer_controller.h"
 #include "remote/key_dispatch.h"
 #include "rules/layout_geometry.h"
-#include "ui/frameless.h"
-#include "ui/gui_window_port.h"
-#include "ui/stale_picture_watch.h"
-#include "ui/status_strip_painter.h"
+#include "viewer/stale_picture_watch.h"
+#include "viewer/status_strip_painter.h"
+#include "viewer/window_port_target.h"
+#include "widgets/frameless.h"
 
 class QEventLoop;
 class QMenu;

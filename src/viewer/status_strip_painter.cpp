@@ -1,11 +1,11 @@
-#include "ui/status_strip_painter.h"
+#include "viewer/status_strip_painter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/skin.h"
-#include "ui/skin_names.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
 
 namespace travik::ui {
 namespace {

@@ -1,6 +1,6 @@
 // The window itself: start-up, layouts and modes, painting, mouse and keys.
 // The commands and posted messages are in pallad_dlg_commands.cpp.
-#include "ui/pallad_dlg.h"
+#include "viewer/pallad_dlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,14 +26,14 @@
 #include "rules/user_level_rights.h"
 #include "rules/viewer_geometry.h"
 #include "rules/viewer_text_ids.h"
-#include "ui/picture_view.h"
-#include "ui/ptz_select_dialog.h"
-#include "ui/remote_panel.h"
-#include "ui/skin.h"
-#include "ui/skin_names.h"
-#include "ui/skin_palette.h"
-#include "ui/viewer_shortcuts.h"
-#include "ui/vtx_button.h"
+#include "viewer/picture_view.h"
+#include "viewer/ptz_select_dialog.h"
+#include "viewer/remote_panel.h"
+#include "viewer/viewer_shortcuts.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
+#include "widgets/skin_palette.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::ui {
 namespace {

@@ -1,7 +1,7 @@
-#include "ui/login_dialog_port.h"
+#include "qt/login_dialog_port.h"
 
 #include "dialogs/login_dialog.h"
-#include "ui/quit_on_signal.h"
+#include "qt/quit_on_signal.h"
 
 namespace travik::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/frameless.h"
+#include "widgets/frameless.h"
 
 #include <QMouseEvent>
 #include <QWidget>

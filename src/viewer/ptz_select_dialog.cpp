@@ -1,4 +1,4 @@
-#include "ui/ptz_select_dialog.h"
+#include "viewer/ptz_select_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QIntValidator>

@@ -1,4 +1,4 @@
-#include "ui/message_box_service.h"
+#include "qt/message_box_service.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
-#include "ui/vtx_button.h"
+#include "widgets/vtx_button.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/trace.h"
-#include "ui/skin.h"
+#include "widgets/skin.h"
 
 namespace travik::ui {
 namespace {

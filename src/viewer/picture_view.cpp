@@ -1,4 +1,4 @@
-#include "ui/picture_view.h"
+#include "viewer/picture_view.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>
