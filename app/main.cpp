@@ -9,11 +9,11 @@
 #include <string>
 
 #include "dialogs/login_dialog.h"
-#include "ui/app_style.h"
-#include "ui/pallad_dlg.h"
-#include "ui/picture_view.h"
-#include "ui/quit_on_signal.h"
-#include "ui/viewer_program.h"
+#include "qt/quit_on_signal.h"
+#include "qt/viewer_program.h"
+#include "viewer/pallad_dlg.h"
+#include "viewer/picture_view.h"
+#include "widgets/app_style.h"
 
 namespace {
 

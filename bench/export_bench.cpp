@@ -13,36 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "capture/record_writer.h"
 #include "exporter.h"
+#include "sample_recording.h"
 #include "sha256.h"
-#include "video/picture.h"
 
 namespace {
 
 using namespace travik;
+using bench::FileBytes;
 
 constexpr int kFrames = 1500;  // a minute at 25 pictures a second
-constexpr int kWidth = 704;
-constexpr int kHeight = 288;
-constexpr int kDistinctPictures = 50;
 
 const std::string kFolder = "/tmp/travik-export-bench-" + std::to_string(::getpid()) + "/";
-
-// A moving gradient with some detail, so that the pictures compress like
-// camera pictures (tens of kilobytes) rather than like flat colour.
-std::vector<std::uint8_t> Picture(int n) {
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint8_t* p = &rows[(static_cast<std::size_t>(y) * kWidth + x) * 3];
-            p[0] = static_cast<std::uint8_t>(x + n * 3);
-            p[1] = static_cast<std::uint8_t>((y * 2 + n) ^ (x / 3));
-            p[2] = static_cast<std::uint8_t>(128 + 100 * std::sin((x + y + n * 5) / 9.0));
-        }
-    }
-    return rows;
-}
 
 std::string Recording(int frames) {
     const std::string file = kFolder + "r" + std::to_string(frames) + ".vsr";
@@ -50,21 +32,7 @@ std::string Recording(int frames) {
         return file;
     }
     ::mkdir(kFolder.c_str(), 0755);
-    std::vector<std::vector<std::uint8_t>> jpegs(kDistinctPictures);
-    for (int i = 0; i < kDistinctPictures; ++i) {
-        video::Picture::EncodeBgrToJpeg(Picture(i).data(), kWidth, kHeight, jpegs[i], 75);
-    }
-    capture::RecordFileWriter writer(file, "127.0.0.1");
-    writer.OpenNew(1'000'000);
-    capture::SystemTime t{2026, 12, 0, 13, 4, 0, 0, 0};
-    for (int i = 0; i < frames; ++i) {
-        t.second = static_cast<std::uint16_t>(i / 25 % 60);
-        t.minute = static_cast<std::uint16_t>(i / 1500);
-        t.milliseconds = static_cast<std::uint16_t>(i % 25 * 40);
-        writer.WriteFrame(jpegs[i % kDistinctPictures], 6, 1, 1,
-                          1'000'000 + 40 * static_cast<std::uint32_t>(i), t);
-    }
-    writer.Close();
+    bench::WriteSampleRecording(file, frames);
     return file;
 }
 
@@ -81,13 +49,6 @@ exporting::ExportRequest Request(
     request.output = output;
     request.format = format;
     return request;
-}
-
-std::int64_t FileBytes(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    ::close(fd);
-    return size;
 }
 
 // Arg 1: flushed to the disk before the copy counts as done.

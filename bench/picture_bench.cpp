@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/picture_view.h"
+#include "viewer/picture_view.h"
 
 namespace {
 

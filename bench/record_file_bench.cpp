@@ -18,52 +18,20 @@
 #include <vector>
 
 #include "capture/record_verify.h"
-#include "capture/record_writer.h"
 #include "model/player_session.h"
 #include "model/record_folder.h"
-#include "video/picture.h"
+#include "sample_recording.h"
 
 namespace {
 
 using namespace travik;
+using bench::FileBytes;
 
 constexpr int kFrames = 6000;
-constexpr int kWidth = 704;
-constexpr int kHeight = 288;
-constexpr int kDistinctPictures = 50;
-
-// A moving gradient with some detail, so that the pictures compress like
-// camera pictures (tens of kilobytes) rather than like flat colour.
-std::vector<std::uint8_t> Picture(int n) {
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint8_t* p = &rows[(static_cast<std::size_t>(y) * kWidth + x) * 3];
-            p[0] = static_cast<std::uint8_t>(x + n * 3);
-            p[1] = static_cast<std::uint8_t>((y * 2 + n) ^ (x / 3));
-            p[2] = static_cast<std::uint8_t>(128 + 100 * std::sin((x + y + n * 5) / 9.0));
-        }
-    }
-    return rows;
-}
-
 const std::string& SampleFile() {
     static const std::string path = [] {
         const std::string file = "/tmp/travik-record-bench-" + std::to_string(::getpid()) + ".vsr";
-        std::vector<std::vector<std::uint8_t>> jpegs(kDistinctPictures);
-        for (int i = 0; i < kDistinctPictures; ++i) {
-            video::Picture::EncodeBgrToJpeg(Picture(i).data(), kWidth, kHeight, jpegs[i], 75);
-        }
-        capture::RecordFileWriter writer(file, "127.0.0.1");
-        writer.OpenNew(1'000'000);
-        capture::SystemTime t{2026, 12, 0, 13, 4, 0, 0, 0};
-        for (int i = 0; i < kFrames; ++i) {
-            t.second = static_cast<std::uint16_t>(i / 25 % 60);
-            t.minute = static_cast<std::uint16_t>(i / 1500);
-            writer.WriteFrame(jpegs[i % kDistinctPictures], 6, 1, 1,
-                              1'000'000 + 40 * static_cast<std::uint32_t>(i), t);
-        }
-        writer.Close();
+        bench::WriteSampleRecording(file, kFrames);
         std::atexit([] { ::unlink(SampleFile().c_str()); });
         return file;
     }();
@@ -109,13 +77,6 @@ class CacheState {
     const std::string& path_;
     bool cold_;
 };
-
-std::int64_t FileBytes(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    ::close(fd);
-    return size;
-}
 
 void BM_PlayerOpenAndFirstPicture(benchmark::State& state) {
     const std::string& file = SampleFile();

@@ -41,9 +41,9 @@
 
 #include "core/globals.h"
 #include "dialogs/login_dialog.h"
-#include "ui/pallad_dlg.h"
-#include "ui/picture_view.h"
-#include "ui/viewer_program.h"
+#include "qt/viewer_program.h"
+#include "viewer/pallad_dlg.h"
+#include "viewer/picture_view.h"
 
 namespace {
 

@@ -49,12 +49,12 @@
 #include "core/app_kernel_object.h"
 #include "dialogs/login_dialog.h"
 #include "platform/sync.h"
-#include "ui/app_style.h"
-#include "ui/pallad_dlg.h"
-#include "ui/picture_view.h"
-#include "ui/viewer_program.h"
-#include "ui/vtx_button.h"
+#include "qt/viewer_program.h"
+#include "viewer/pallad_dlg.h"
+#include "viewer/picture_view.h"
 #include "vsrtool.h"
+#include "widgets/app_style.h"
+#include "widgets/vtx_button.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's count (its header is not installed with every compiler).

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "platform/sync.h"
 #include "session/login.h"
+#include "startup/engine_start.h"
 #include "video/pipeline.h"
 #include "video/presentation.h"
 
@@ -88,7 +89,7 @@ bool ClientPipeline::Start(std::uint16_t port, const std::string& user, const st
     };
     options.bodies = video::MakeThreadBodies(ports_->presenter);
     started_ = true;  // ExitInstance also releases a half-done start-up
-    if (!StartUp(options)) {
+    if (!StartUp(travik::startup::WithEngineStages(options))) {
         return false;
     }
     // What the main window does once it opens after the login.

@@ -23,6 +23,7 @@ namespace travik {
 class WindowPort;
 class MessageService;
 class RecordingPort;
+class ReLoginPort;
 
 using platform::Handle;
 
@@ -199,6 +200,9 @@ struct AppKernelObject {
     std::atomic<WindowPort*> lpMainWindow{nullptr};
     std::atomic<MessageService*> lpMessageService{nullptr};
     std::atomic<RecordingPort*> lpRecording{nullptr};
+    // The session's re-login, installed by start-up (nothing re-logs in
+    // while it is empty).
+    std::atomic<ReLoginPort*> lpReLogin{nullptr};
 
     SharedText s_RecordPath;
     SharedText s_SnapshotPath;

@@ -76,6 +76,20 @@ class RecordingPort {
     virtual void DeleteAlarmWriter() = 0;
 };
 
+// The re-login of a lost connection. The picture pipeline asks for one and
+// shutdown stops it, yet both sit below the session that logs in: start-up
+// installs the session's implementation here.
+class ReLoginPort {
+  public:
+    virtual ~ReLoginPort() = default;
+    // Starts a re-login after a lost connection; false when none started
+    // (it could not be created, or the user's Disconnect holds it off).
+    virtual bool StartAfterLostConnection() = 0;
+    // Stops whichever re-login runs (`waitMs` for a natural end, then it is
+    // stopped) and holds off any that a lost connection asks for later.
+    virtual void StopForShutdown(std::uint32_t waitMs) = 0;
+};
+
 // The login dialog of the start-up login loop. Called on the start-up thread.
 struct LoginFields {
     std::string userName;

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "core/settings.h"
 #include "platform/profile.h"
-#include "session/address_book.h"
 
 namespace travik {
+
+static_assert(std::string_view(kUserFiles[1]) == kSettingsFileName);
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,8 +111,8 @@ ProgramCopyResult CopyProgram(const std::string& sourceDirectory, const std::str
             result.status = ProgramCopyResult::Status::Cancelled;
             return result;
         }
-        const bool userFile =
-            files[i] == kSettingsFileName || files[i] == session::kAddressBookFileName;
+        const bool userFile = std::any_of(std::begin(kUserFiles), std::end(kUserFiles),
+                                          [&](const char* name) { return files[i] == name; });
         const fs::path from = userFile && !userFilesDirectory.empty()
                                   ? fs::path(userFilesDirectory) / files[i]
                                   : source / files[i];

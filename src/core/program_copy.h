@@ -16,6 +16,9 @@ namespace travik {
 inline constexpr const char* kProgramFiles[] = {
     "IPRecord.dat", "Setting.ini", "alarm.wav", "CtrlFile.ini", "Travik", "TravikPlayer",
 };
+// The user's own files among them, the address book and the settings file: an
+// installed program keeps them in the user's folder.
+inline constexpr const char* kUserFiles[] = {"IPRecord.dat", "Setting.ini"};
 inline constexpr const char* kSkinFolder = "BMP";
 inline constexpr const char* kTranslationExtension = ".lng";
 

@@ -10,8 +10,6 @@
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "resources/string_table.h"
-#include "session/address_book.h"
-#include "session/relogin.h"
 
 namespace travik {
 namespace {
@@ -96,8 +94,7 @@ bool StartUp(const StartupOptions& options) {
     }
     // 10. s_ModuleDirectory was set with the record.
     // 11. Address book.
-    if (options.ensureAddressBook ? !options.ensureAddressBook()
-                                  : !session::EnsureAddressBook(k->s_UserDirectory)) {
+    if (options.ensureAddressBook && !options.ensureAddressBook()) {
         return false;
     }
     // 12. Settings.
@@ -185,7 +182,12 @@ int ExitInstance() {
     StopThread(k->h_PlayAudioWavThread, 10);
     StopThread(k->h_MessageHandleThread, 20);
     StopThread(k->h_LoginThread, 30);
-    session::StopReLoginThread(30, true);  // whichever runs; none starts after it
+    // Whichever re-login runs; none starts after it.
+    if (ReLoginPort* relogin = k->lpReLogin.load()) {
+        relogin->StopForShutdown(30);
+    } else {
+        StopThread(k->h_ReLoginThread, 30);
+    }
     StopThread(k->h_ConnectionThread, 30);
     // 3.
     CloseAndClear(k->h_LoginFinishEvent);

@@ -40,7 +40,7 @@ struct StartupOptions {
     // Language id to use instead of the system's.
     std::optional<std::uint16_t> languageId;
     // Step 11: open or create the address book; false ends start-up. Empty:
-    // "IPRecord.dat" beside the program.
+    // no address book (the engine's stages fill it in: startup/engine_start.h).
     std::function<bool()> ensureAddressBook;
     // Step 12a: after the record exists, before any message can be shown
     // (sets the message service of the record).

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QImage>
 
-#include "ui/frameless.h"
+#include "widgets/frameless.h"
 
 namespace travik::dialogs {
 

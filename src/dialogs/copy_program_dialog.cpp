@@ -8,8 +8,8 @@
 #include "core/app_kernel_object.h"
 #include "dialogs/dialog_widgets.h"
 #include "resources/string_ids.h"
-#include "ui/skin.h"
-#include "ui/vtx_button.h"
+#include "widgets/skin.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {

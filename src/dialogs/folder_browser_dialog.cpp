@@ -8,9 +8,9 @@
 #include "dialogs/card_style.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "ui/skin.h"
-#include "ui/skin_names.h"
-#include "ui/vtx_button.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {

@@ -21,10 +21,10 @@
 #include "platform/trace.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "ui/skin.h"
-#include "ui/skin_names.h"
-#include "ui/skin_palette.h"
-#include "ui/vtx_button.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
+#include "widgets/skin_palette.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "core/ports.h"
-#include "ui/frameless.h"
+#include "widgets/frameless.h"
 
 class QLineEdit;
 

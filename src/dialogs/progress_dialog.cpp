@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "ui/frameless.h"
-#include "ui/skin_palette.h"
+#include "widgets/frameless.h"
+#include "widgets/skin_palette.h"
 
 namespace travik::dialogs {
 namespace {

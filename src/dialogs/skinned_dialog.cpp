@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
-#include "ui/skin_palette.h"
+#include "widgets/skin_palette.h"
 
 namespace travik::dialogs {
 namespace {

@@ -9,7 +9,7 @@
 #include <QString>
 #include <vector>
 
-#include "ui/frameless.h"
+#include "widgets/frameless.h"
 
 namespace travik::dialogs {
 

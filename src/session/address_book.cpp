@@ -7,11 +7,16 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "core/file_bytes.h"
+#include "core/program_copy.h"
 
 namespace travik::session {
+
+// A copy of the program carries the address book from the user's folder.
+static_assert(std::string_view(kUserFiles[0]) == kAddressBookFileName);
 
 bool EnsureAddressBook(const std::string& moduleDirectory, const std::string& systemDirectory) {
     namespace fs = std::filesystem;

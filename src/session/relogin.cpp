@@ -245,4 +245,17 @@ void ResetReLoginThreadsPeak() {
     g_peak = g_running.load();
 }
 
+ReLoginPort& ReLoginService() {
+    class Service final : public ReLoginPort {
+      public:
+        bool StartAfterLostConnection() override {
+            constexpr std::size_t kLostConnectionStack = 200;
+            return StartReLoginThread(kLostConnectionStack, ReLoginCause::LostConnection);
+        }
+        void StopForShutdown(std::uint32_t waitMs) override { StopReLoginThread(waitMs, true); }
+    };
+    static Service service;
+    return service;
+}
+
 }  // namespace travik::session

@@ -3,7 +3,10 @@
 // the picture flow and the life-time count restart.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "core/ports.h"
 
 namespace travik::session {
 
@@ -43,6 +46,9 @@ bool StartReLoginThread(std::size_t stackSize, ReLoginCause cause = ReLoginCause
 // is stopped). `userDisconnect` holds re-logins of a lost connection off
 // until the user connects again.
 void StopReLoginThread(std::uint32_t waitMs, bool userDisconnect);
+
+// The re-login behind the engine's ReLoginPort (one for the program).
+ReLoginPort& ReLoginService();
 
 // Re-login thread bodies running now, and the most that ever ran at once
 // (for tests and diagnostics).

@@ -11,7 +11,6 @@
 #include "platform/trace.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "session/relogin.h"
 #include "video/mailbox.h"
 #include "video/statistics.h"
 
@@ -22,7 +21,6 @@ using platform::kInfinite;
 
 constexpr std::uint32_t kStatisticsWindowMs = 2000;
 constexpr std::uint32_t kResetAnswerWaitMs = 3000;
-constexpr std::size_t kReLoginStack = 200;
 
 WindowPort* Window() {
     return g_lpAppKernelObject->lpMainWindow.load();
@@ -64,7 +62,8 @@ void HandleReLogin() {
         }
         k.f_ResumeRecording = 1;
     }
-    if (!session::StartReLoginThread(kReLoginStack, session::ReLoginCause::LostConnection)) {
+    ReLoginPort* relogin = k.lpReLogin.load();
+    if (relogin == nullptr || !relogin->StartAfterLostConnection()) {
         TRACE("PalladDlgMessageThread : ReLogin_Thread can't be created\n");
     }
 }

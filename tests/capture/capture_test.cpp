@@ -10,6 +10,7 @@
 #include "capture/capture_fixture.h"
 #include "capture/player_launch.h"
 #include "capture/record_names.h"
+#include "support/file_time.h"
 #include "video/picture.h"
 #include "video/presentation.h"
 #include "video/test_jpeg.h"
@@ -333,8 +334,7 @@ TEST_F(CaptureOperations, PlayLastRecordStartsThePlayerOnTheNewestFile) {
     for (const char* name : {"a.vsr", "b c.vsr", "c.jpg"}) {
         test::WriteFile(InFolder(folder, name), "x");
     }
-    const timespec older[2] = {{1000, 0}, {1000, 0}};
-    ::utimensat(AT_FDCWD, InFolder(folder, "a.vsr").c_str(), older, 0);
+    ASSERT_TRUE(test::SetFileTime(InFolder(folder, "a.vsr"), 1000));
     EXPECT_EQ(startAndRead(), InFolder(folder, "b c.vsr") + "|");  // one argument, blank kept
 
     CaptureOptions missing = Options();

@@ -18,7 +18,7 @@
 #include "dialogs/login_dialog.h"
 #include "session/address_book.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/vtx_button.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {

@@ -24,9 +24,9 @@
 #include "recorder_sim.h"
 #include "resources/string_table.h"
 #include "support/free_port.h"
-#include "ui/skin.h"
-#include "ui/skin_names.h"
 #include "ui/support/ui_fixture.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
 
 namespace travik::dialogs {
 namespace {
@@ -82,15 +82,7 @@ class BookDialogsOnScreen : public test::UiKernelTest {
         UiKernelTest::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
             << "run under xvfb-run -a";
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        backdrop.setWindowFlags(Qt::FramelessWindowHint);
-        backdrop.setAutoFillBackground(true);
-        QPalette p = backdrop.palette();
-        p.setColor(QPalette::Window, kBackdrop);
-        backdrop.setPalette(p);
-        backdrop.setGeometry(QRect(screen.center() - QPoint(350, 250), QSize(700, 500)));
-        backdrop.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+        ASSERT_TRUE(test::ShowBackdrop(backdrop, kBackdrop, QSize(700, 500)));
     }
     void TearDown() override {
         resources::SetCurrent(resources::StringTable::English());

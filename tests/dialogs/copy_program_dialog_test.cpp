@@ -21,7 +21,7 @@
 #include "platform/profile.h"
 #include "support/process_state.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/vtx_button.h"
+#include "widgets/vtx_button.h"
 
 extern char** environ;
 

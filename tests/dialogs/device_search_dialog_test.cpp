@@ -25,7 +25,7 @@
 #include "recorder_sim.h"
 #include "support/free_port.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/vtx_button.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "dialogs/folder_browser_fixture.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/vtx_button.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {

@@ -16,8 +16,9 @@
 #include <utility>
 
 #include "resources/string_table.h"
+#include "support/file_time.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/vtx_button.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {
@@ -160,8 +161,7 @@ TEST_F(LoginDialogTest, PlayStartsThePlayerBesideTheProgramOnTheNewestRecord) {
         {"a.vsr", 1000}, {"b.vsr", 3000}, {"c.vsr", 2000}, {"d.jpg", 4000}};
     for (const auto& [name, seconds] : files) {
         test::WriteFile(records + name, "x");
-        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        ::utimensat(AT_FDCWD, (records + name).c_str(), times, 0);
+        ASSERT_TRUE(test::SetFileTime(records + name, seconds));
     }
     EXPECT_EQ(play(), records + "b.vsr|");
     EXPECT_EQ(messages.Shown().size(), 1u);

@@ -16,10 +16,10 @@
 
 #include "dialogs/login_dialog.h"
 #include "dialogs/progress_dialog.h"
-#include "ui/skin.h"
-#include "ui/skin_names.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/vtx_button.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs {
 namespace {
@@ -64,15 +64,7 @@ class LoginDialogOnScreen : public test::UiKernelTest {
             << "run under xvfb-run -a";
         // A loud backdrop behind the dialog shows through whatever its
         // window region cuts away.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        backdrop.setWindowFlags(Qt::FramelessWindowHint);
-        backdrop.setAutoFillBackground(true);
-        QPalette p = backdrop.palette();
-        p.setColor(QPalette::Window, kBackdrop);
-        backdrop.setPalette(p);
-        backdrop.setGeometry(QRect(screen.center() - QPoint(200, 160), QSize(400, 320)));
-        backdrop.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+        ASSERT_TRUE(test::ShowBackdrop(backdrop, kBackdrop, QSize(400, 320)));
 
         dialog = std::make_unique<RDlgLgoin>();
         dialog->SetFields({"admin", "", "127.0.0.1", 8080});

@@ -19,6 +19,7 @@
 #include "core/startup.h"
 #include "recorder_sim.h"
 #include "session/login.h"
+#include "startup/engine_start.h"
 #include "support/fakes.h"
 #include "support/run_program.h"
 #include "vsrtool.h"
@@ -153,7 +154,7 @@ TEST_F(AlarmRecordingEndToEnd, AnAlarmOfTheScheduleBecomesAVerifiedAlarmFile) {
                session::IsLoggedIn(g_lpAppKernelObject->w_LoginResult);
     };
     options.bodies = capture::MakeThreadBodies(presenter, capture);
-    ASSERT_TRUE(StartUp(options));
+    ASSERT_TRUE(StartUp(travik::startup::WithEngineStages(options)));
     AppKernelObject& k = *g_lpAppKernelObject;
     const std::string folder = dir.path() + "records";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);

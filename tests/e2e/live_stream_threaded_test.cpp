@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "recorder_sim.h"
 #include "session/login.h"
+#include "startup/engine_start.h"
 #include "support/fakes.h"
 #include "support/process_state.h"
 #include "video/pipeline.h"
@@ -65,7 +66,7 @@ class LiveStreamThreaded : public ::testing::Test {
                    session::IsLoggedIn(g_lpAppKernelObject->w_LoginResult);
         };
         options.bodies = video::MakeThreadBodies(presenter);
-        ASSERT_TRUE(StartUp(options));
+        ASSERT_TRUE(StartUp(travik::startup::WithEngineStages(options)));
         // What the main window does when it opens after the login.
         platform::SetEvent(g_lpAppKernelObject->h_StartToGetJpegImageEvent);
         platform::SetEvent(g_lpAppKernelObject->h_TimerEvent);

@@ -1,7 +1,7 @@
 // The viewer's rules against the simulated recorder: what reaches the
 // recorder for each user level, held keys on a slow recorder, posts that
 // carry a state, and the connect button's busy state.
-#include "remote/viewer_controller.h"
+#include "controller/viewer_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "core/globals.h"
 #include "platform/sync.h"
 #include "recorder_sim.h"
+#include "rules/panel_table.h"
 #include "session/login.h"
 #include "support/fakes.h"
-#include "ui/panel_table.h"
 
 namespace travik::remote {
 namespace {

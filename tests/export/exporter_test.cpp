@@ -12,6 +12,7 @@
 
 #include "export_check.h"
 #include "export_fixture.h"
+#include "support/file_time.h"
 #include "support/time_zone.h"
 
 namespace travik::exporting {
@@ -190,8 +191,7 @@ TEST(Exporter, FilesAcrossTheEndOfSummerTimeExportInRecordedOrder) {
         const auto a = WriteRecording(dir.File("a.vsr"), Steady(10, kTick, summer, 1000));
         const auto b = WriteRecording(dir.File("b.vsr"), Steady(10, kTick + kLater, winter, 1000));
         const auto setTime = [&](const std::string& path, std::int64_t utcMs) {
-            const timespec times[2] = {{utcMs / 1000, 0}, {utcMs / 1000, 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+            ASSERT_TRUE(test::SetFileTime(path, utcMs / 1000));
         };
         // The true times of their last writes, or both the same (a copy).
         setTime(a.path, c.trueFileTimes ? summerUtc + 9000 : summerUtc + 3'600'000);

@@ -14,6 +14,7 @@
 #include "model/record_folder.h"
 #include "sample_recording.h"
 #include "support/fakes.h"
+#include "support/file_time.h"
 #include "support/time_zone.h"
 
 namespace travik::player {
@@ -241,8 +242,7 @@ TEST(RecordFolder, FilesAcrossTheEndOfSummerTimeListInRecordedOrder) {
         ASSERT_TRUE(WriteSample(dir.File("a.vsr"), summer));
         ASSERT_TRUE(WriteSample(dir.File("b.vsr"), winter));
         const auto setTime = [&](const std::string& path, std::int64_t utcMs) {
-            const timespec times[2] = {{utcMs / 1000, 0}, {utcMs / 1000, 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+            ASSERT_TRUE(test::SetFileTime(path, utcMs / 1000));
         };
         // A copied folder has the same write time on every file.
         setTime(dir.File("a.vsr"), reference ? summerUtc + 3'600'000 : summerUtc + 1000);

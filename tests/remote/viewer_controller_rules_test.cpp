@@ -1,7 +1,7 @@
 // The viewer's small display rules that need no recorder.
 #include <gtest/gtest.h>
 
-#include "remote/viewer_controller.h"
+#include "controller/viewer_controller.h"
 
 namespace travik::remote {
 namespace {

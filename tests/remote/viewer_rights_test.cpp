@@ -1,10 +1,10 @@
 // The one rights check of the viewer: level, panel style, panel open, full
 // screen and the path an action comes by.
-#include "remote/viewer_rights.h"
+#include "controller/viewer_rights.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/panel_table.h"
+#include "rules/panel_table.h"
 
 namespace travik::remote {
 namespace {

@@ -15,6 +15,7 @@
 #include "core/startup.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "startup/engine_start.h"
 #include "support/fakes.h"
 #include "support/process_state.h"
 
@@ -80,7 +81,7 @@ TEST_F(LocaleStartupTest, LocaleVariablesChooseTheTableBesideTheProgram) {
         options.moduleDirectory = program.path();
         options.attachPorts = [this] { g_lpAppKernelObject->lpMessageService = &messages; };
         options.login = [] { return false; };
-        EXPECT_FALSE(InitInstance(options));
+        EXPECT_FALSE(InitInstance(travik::startup::WithEngineStages(options)));
 
         EXPECT_EQ(g_lpAppKernelObject->w_LanguageId, c.languageId);
         EXPECT_EQ(g_lpAppKernelObject->f_LanguageLoaded, c.table != nullptr);

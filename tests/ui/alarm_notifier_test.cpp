@@ -16,10 +16,10 @@
 #include <memory>
 #include <vector>
 
-#include "ui/alarm_notifier.h"
+#include "qt/alarm_notifier.h"
+#include "qt/viewer_desktop.h"
 #include "ui/support/fake_notifications.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/viewer_desktop.h"
 
 namespace travik::ui {
 namespace {

@@ -1,6 +1,6 @@
 // The window port: a worker's posts never wait for the GUI thread and arrive
 // there in order, even when a handler opens a modal box meanwhile.
-#include "ui/gui_window_port.h"
+#include "qt/gui_window_port.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // one of the font families the program picks for that language, so no text
 // shows as missing-glyph boxes; and the Han characters of Chinese, Japanese
 // and Korean come from the face made for that language.
-#include "ui/language_font.h"
+#include "widgets/language_font.h"
 
 #include <gtest/gtest.h>
 

@@ -17,13 +17,13 @@
 #include "dialogs/progress_dialog.h"
 #include "e2e/sim_raw_client.h"
 #include "platform/clock.h"
+#include "qt/login_dialog_port.h"
+#include "qt/message_box_service.h"
+#include "qt/progress_port.h"
 #include "recorder_sim.h"
 #include "session/login.h"
 #include "support/login_reply.h"
 #include "support/scripted_peer.h"
-#include "ui/login_dialog_port.h"
-#include "ui/message_box_service.h"
-#include "ui/progress_port.h"
 #include "ui/support/ui_fixture.h"
 
 namespace travik::ui {

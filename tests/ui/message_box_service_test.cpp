@@ -2,7 +2,7 @@
 // the GUI thread they show directly; shutdown releases every waiting worker.
 // A box runs its own loop, so what a test does while one is open it does
 // from a timer inside that loop.
-#include "ui/message_box_service.h"
+#include "qt/message_box_service.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // layout and mode, which panel keys each recorder and user level gets, the
 // full-screen and panel edge cases, the layout message, the status codes,
 // and the buttons that call other parts of the program.
-#include "ui/pallad_dlg.h"
+#include "viewer/pallad_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,13 @@
 #include "platform/sync.h"
 #include "recorder_sim.h"
 #include "resources/string_table.h"
+#include "rules/panel_table.h"
+#include "rules/viewer_text_ids.h"
 #include "session/login.h"
-#include "ui/panel_table.h"
-#include "ui/picture_view.h"
-#include "ui/skin.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/viewer_text_ids.h"
-#include "ui/vtx_button.h"
+#include "viewer/picture_view.h"
+#include "widgets/skin.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::ui {
 namespace {

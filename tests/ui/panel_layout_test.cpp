@@ -1,7 +1,7 @@
 // The panel table: on every recorder's panel, in every layout, the keys lie
 // inside the window's extended area below the picture, off the close-panel
 // button, and no two of them overlap.
-#include "ui/panel_layout.h"
+#include "rules/panel_layout.h"
 
 #include <gtest/gtest.h>
 

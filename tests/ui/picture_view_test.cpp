@@ -1,7 +1,7 @@
 // The picture widget: the message thread's blue-green-red rows become the
 // right colours on screen, a presentation never waits for the GUI thread, the
 // newest picture wins, and a stale picture is dimmed.
-#include "ui/picture_view.h"
+#include "viewer/picture_view.h"
 
 #include <gtest/gtest.h>
 

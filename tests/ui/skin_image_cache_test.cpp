@@ -1,7 +1,7 @@
 // The skin image cache: each image decoded once, the least recently used
 // going first when the budget is exceeded, failures not kept, and a preload
 // that leaves the images for the window thread to find.
-#include "ui/skin_image_cache.h"
+#include "widgets/skin_image_cache.h"
 
 #include <gtest/gtest.h>
 

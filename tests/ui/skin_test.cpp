@@ -12,11 +12,11 @@
 
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "rules/layout_geometry.h"
+#include "rules/panel_layout.h"
 #include "support/fakes.h"
-#include "ui/layout_geometry.h"
-#include "ui/panel_layout.h"
-#include "ui/skin_names.h"
 #include "ui/support/ui_fixture.h"
+#include "widgets/skin_names.h"
 
 namespace travik::ui {
 namespace {

@@ -14,11 +14,11 @@
 
 #include "core/ports.h"
 #include "core/settings.h"
+#include "qt/viewer_desktop.h"
 #include "session/relogin.h"
-#include "ui/pallad_dlg.h"
-#include "ui/skin_palette.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/viewer_desktop.h"
+#include "viewer/pallad_dlg.h"
+#include "widgets/skin_palette.h"
 
 namespace travik::ui {
 namespace {

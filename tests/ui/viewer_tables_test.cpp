@@ -5,11 +5,11 @@
 #include <QString>
 #include <set>
 
-#include "ui/panel_table.h"
-#include "ui/stale_picture_watch.h"
-#include "ui/user_level_rights.h"
-#include "ui/viewer_geometry.h"
-#include "ui/viewer_shortcuts.h"
+#include "rules/panel_table.h"
+#include "rules/user_level_rights.h"
+#include "rules/viewer_geometry.h"
+#include "viewer/stale_picture_watch.h"
+#include "viewer/viewer_shortcuts.h"
 
 namespace travik::ui {
 namespace {

@@ -20,15 +20,15 @@
 #include "dialogs/login_dialog.h"
 #include "e2e/sim_raw_client.h"
 #include "platform/sync.h"
+#include "qt/viewer_program.h"
 #include "recorder_sim.h"
+#include "rules/layout_geometry.h"
 #include "support/capturing_audio_output.h"
 #include "support/fakes.h"
-#include "ui/layout_geometry.h"
-#include "ui/pallad_dlg.h"
-#include "ui/picture_view.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/viewer_program.h"
-#include "ui/vtx_button.h"
+#include "viewer/pallad_dlg.h"
+#include "viewer/picture_view.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::ui {
 namespace {

@@ -1,7 +1,7 @@
 // The skinned button's state machines: each style driven through a sequence
 // of mouse events and calls, checked by the state it ends in and by the
 // colour it actually paints (every test image is one plain colour).
-#include "ui/vtx_button.h"
+#include "widgets/vtx_button.h"
 
 #include <gtest/gtest.h>
 

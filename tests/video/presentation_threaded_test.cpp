@@ -260,11 +260,23 @@ TEST_F(PresentationThreaded, APresentationThatOutlastsAResetDoesNotSignalTheNewF
     }
 }
 
+// The session's side, as start-up installs it: counts what the pipeline asks.
+struct CountingReLogin final : ReLoginPort {
+    std::atomic<int> started{0};
+    bool StartAfterLostConnection() override {
+        ++started;
+        return true;
+    }
+    void StopForShutdown(std::uint32_t) override {}
+};
+
 TEST_F(PresentationThreaded, ReLoginCodeResetsThePipelineAndLeavesTheRecordingToResume) {
     platform::ScopedTimeScale fast(0.01);  // the 3000 ms wait for the reset's answer
     auto& k = kernel();
     test::CountingRecordingPort recording;
     k.lpRecording = &recording;
+    CountingReLogin relogin;
+    k.lpReLogin = &relogin;
     Presenter presenter;
     StartThreads(presenter);
     for (const bool answered : {true, false}) {
@@ -297,11 +309,11 @@ TEST_F(PresentationThreaded, ReLoginCodeResetsThePipelineAndLeavesTheRecordingTo
         const auto record = shown.ButtonStates(WindowButton::Record);
         ASSERT_FALSE(record.empty());
         EXPECT_EQ(record.front(), (test::ButtonState{WindowButton::Record, 0, "RECORD"}));
-        EXPECT_NE(k.h_ReLoginThread.load(), platform::kNoHandle);  // a re-login runs
-        platform::StopThread(k.h_ReLoginThread, 0);
+        EXPECT_EQ(relogin.started.exchange(0), 1) << "the session is asked for one re-login";
         k.lpMainWindow = &window;
     }
     k.lpRecording = nullptr;
+    k.lpReLogin = nullptr;
 }
 
 }  // namespace

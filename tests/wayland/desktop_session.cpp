@@ -30,15 +30,15 @@
 #include "dialogs/config/system_dialog.h"
 #include "dialogs/login_dialog.h"
 #include "e2e/sim_raw_client.h"
+#include "qt/alarm_notifier.h"
+#include "qt/viewer_desktop.h"
+#include "qt/viewer_program.h"
 #include "recorder_sim.h"
 #include "support/fakes.h"
-#include "ui/alarm_notifier.h"
-#include "ui/pallad_dlg.h"
-#include "ui/picture_view.h"
 #include "ui/support/fake_notifications.h"
 #include "ui/support/ui_fixture.h"
-#include "ui/viewer_desktop.h"
-#include "ui/viewer_program.h"
+#include "viewer/pallad_dlg.h"
+#include "viewer/picture_view.h"
 
 namespace travik::ui {
 namespace {

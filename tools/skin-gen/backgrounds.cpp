@@ -7,8 +7,8 @@
 #include "glyphs.h"
 #include "paint_kit.h"
 #include "render.h"
-#include "ui/layout_geometry.h"
-#include "ui/skin_names.h"
+#include "rules/layout_geometry.h"
+#include "widgets/skin_names.h"
 
 namespace travik::skin {
 namespace {

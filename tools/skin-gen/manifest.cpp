@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "ui/layout_geometry.h"
-#include "ui/panel_layout.h"
-#include "ui/skin_names.h"
+#include "rules/layout_geometry.h"
+#include "rules/panel_layout.h"
+#include "widgets/skin_names.h"
 
 namespace travik::skin {
 namespace {

@@ -1,6 +1,6 @@
 // The one list of every bitmap the generator draws: file name, size, what it
 // is (role), its caption or glyph, and the state it shows. Names and sizes
-// come from the program's own tables (src/ui), so that the generated set and
+// come from the program's own tables (src/rules), so that the generated set and
 // what the windows load always agree.
 #pragma once
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "manifest.h"
-#include "ui/skin_palette.h"
+#include "widgets/skin_palette.h"
 
 namespace travik::skin {
 

@@ -4,9 +4,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "ui/layout_geometry.h"
-#include "ui/panel_layout.h"
-#include "ui/skin_names.h"
+#include "rules/layout_geometry.h"
+#include "rules/panel_layout.h"
+#include "widgets/skin_names.h"
 
 namespace travik::skin {
 namespace {

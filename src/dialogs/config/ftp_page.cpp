@@ -56,11 +56,8 @@ FTPPropertyPage::FTPPropertyPage(QWidget* parent) : ConfigPageWidget(cfg::Config
     MarkWhenTooLong(password_, cfg::kFtpPasswordMax);
     grid->addWidget(password_, 4, 1);
     AddLabel(grid, Text(msg::sheet::kPort), 5);
-    port_ = MakeEdit(this, "port");
-    port_->setFixedWidth(70);
-    port_->setText(QString::number(cfg::kFtpPortFallback));
-    grid->addWidget(port_, 5, 1, Qt::AlignLeft);
-    connect(port_, &QLineEdit::textChanged, this, [this] { OnPortChanged(); });
+    port_ = std::make_unique<PortEdit>(this, "port", cfg::kFtpPortFallback);
+    grid->addWidget(port_->edit(), 5, 1, Qt::AlignLeft);
     AddLabel(grid, Text(msg::sheet::kDirectory), 6);
     directory_ = MakeEdit(this, "directory");
     MarkWhenTooLong(directory_, cfg::kFtpDirectoryMax);
@@ -76,9 +73,7 @@ void FTPPropertyPage::Load() {
     user_->setText(QString::fromStdString(f.user));
     password_->setText(QString::fromStdString(f.password));
     // The recorder's own value is shown as it is: the rule is for what the user types.
-    checkingPort_ = true;
-    port_->setText(QString::number(f.port));
-    checkingPort_ = false;
+    port_->ShowLoaded(f.port);
     directory_->setText(QString::fromStdString(f.directory));
     sites_ = cfg::LoadFtpSites();
     ShowSites();
@@ -99,24 +94,8 @@ std::optional<std::size_t> FTPPropertyPage::Selected() const {
     return static_cast<std::size_t>(row);
 }
 
-void FTPPropertyPage::OnPortChanged() {
-    if (checkingPort_) {
-        return;
-    }
-    checkingPort_ = true;
-    const cfg::NumberField field =
-        cfg::PortFieldChanged(port_->text().toStdString(), cfg::kFtpPortFallback);
-    if (field.message != 0) {
-        ShowMessage(field.message);
-    }
-    if (const QString text = QString::fromStdString(field.text); text != port_->text()) {
-        port_->setText(text);
-    }
-    checkingPort_ = false;
-}
-
 std::uint32_t FTPPropertyPage::LeaveMessage() const {
-    return cfg::PortFieldLeaving(port_->text().toStdString());
+    return port_->LeaveMessage();
 }
 
 void FTPPropertyPage::OnAdd() {
@@ -162,7 +141,7 @@ void FTPPropertyPage::Save(cfg::ConfigEdits& edits) const {
     f.user = user_->text().toStdString();
     f.password = password_->text().toStdString();
     f.directory = directory_->text().toStdString();
-    f.port = static_cast<std::uint16_t>(port_->text().toUInt());
+    f.port = port_->Value();
     edits.ftp = f;
 }
 

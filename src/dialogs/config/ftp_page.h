@@ -3,10 +3,12 @@
 // ADD, DELETE, EDIT and OK.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "config/ftp_site_list.h"
 #include "dialogs/config/config_page.h"
+#include "dialogs/config/port_edit.h"
 
 class QLineEdit;
 class QListWidget;
@@ -24,7 +26,6 @@ class FTPPropertyPage : public ConfigPageWidget {
     void Load() override;
 
   private:
-    void OnPortChanged();
     void OnAdd();
     void OnDelete();
     void OnEdit();
@@ -35,11 +36,10 @@ class FTPPropertyPage : public ConfigPageWidget {
     travik::config::FtpSiteList sites_;
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
-    QLineEdit* port_ = nullptr;
+    std::unique_ptr<PortEdit> port_;
     QLineEdit* server_ = nullptr;
     QLineEdit* directory_ = nullptr;
     QListWidget* list_ = nullptr;
-    bool checkingPort_ = false;
 };
 
 }  // namespace travik::dialogs::config

@@ -42,11 +42,8 @@ NetworkConfigPage::NetworkConfigPage(QWidget* parent)
     dns_ = addressRow(4, QStringLiteral("DNS :"), "dns");
 
     AddLabel(grid, Text(msg::sheet::kWebPort), 5);
-    port_ = MakeEdit(this, "webPort");
-    port_->setFixedWidth(70);
-    port_->setText(QString::number(cfg::kNetworkPortFallback));
-    grid->addWidget(port_, 5, 1);
-    connect(port_, &QLineEdit::textChanged, this, [this] { OnPortChanged(); });
+    port_ = std::make_unique<PortEdit>(this, "webPort", cfg::kNetworkPortFallback);
+    grid->addWidget(port_->edit(), 5, 1);
 
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(6, 1);
@@ -59,29 +56,11 @@ void NetworkConfigPage::Load() {
     mask_->SetAddress(n.mask);
     dns_->SetAddress(n.dns);
     // The recorder's own value is shown as it is: the rule is for what the user types.
-    checkingPort_ = true;
-    port_->setText(QString::number(n.webPort));
-    checkingPort_ = false;
-}
-
-void NetworkConfigPage::OnPortChanged() {
-    if (checkingPort_) {
-        return;  // our own correction below
-    }
-    checkingPort_ = true;
-    const cfg::NumberField field =
-        cfg::PortFieldChanged(port_->text().toStdString(), cfg::kNetworkPortFallback);
-    if (field.message != 0) {
-        ShowMessage(field.message);
-    }
-    if (const QString text = QString::fromStdString(field.text); text != port_->text()) {
-        port_->setText(text);
-    }
-    checkingPort_ = false;
+    port_->ShowLoaded(n.webPort);
 }
 
 std::uint32_t NetworkConfigPage::LeaveMessage() const {
-    return cfg::PortFieldLeaving(port_->text().toStdString());
+    return port_->LeaveMessage();
 }
 
 void NetworkConfigPage::Save(cfg::ConfigEdits& edits) const {
@@ -91,7 +70,7 @@ void NetworkConfigPage::Save(cfg::ConfigEdits& edits) const {
     n.mask = mask_->Address();
     n.dns = dns_->Address();
     // An empty port never gets here: the page is not left while it is empty.
-    n.webPort = static_cast<std::uint16_t>(port_->text().toUInt());
+    n.webPort = port_->Value();
     edits.network = n;
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "dialogs/config/config_page.h"
+#include "dialogs/config/port_edit.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -24,14 +26,11 @@ class NetworkConfigPage : public ConfigPageWidget {
     void Load() override;
 
   private:
-    void OnPortChanged();
-
     CIpAddressEdit* ip_ = nullptr;
     CIpAddressEdit* gateway_ = nullptr;
     CIpAddressEdit* mask_ = nullptr;
     CIpAddressEdit* dns_ = nullptr;
-    QLineEdit* port_ = nullptr;
-    bool checkingPort_ = false;
+    std::unique_ptr<PortEdit> port_;
 };
 
 }  // namespace travik::dialogs::config

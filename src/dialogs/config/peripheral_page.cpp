@@ -12,7 +12,7 @@
 #include "protocol/config_lists.h"
 #include "resources/sheet_string_ids.h"
 #include "resources/string_ids.h"
-#include "ui/panel_layout.h"
+#include "rules/panel_layout.h"
 
 namespace travik::dialogs::config {
 

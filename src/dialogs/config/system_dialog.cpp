@@ -28,9 +28,9 @@
 #include "dialogs/config/toolbox_page.h"
 #include "resources/sheet_string_ids.h"
 #include "resources/string_ids.h"
-#include "ui/skin.h"
-#include "ui/skin_names.h"
-#include "ui/vtx_button.h"
+#include "widgets/skin.h"
+#include "widgets/skin_names.h"
+#include "widgets/vtx_button.h"
 
 namespace travik::dialogs::config {
 

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "ui/app_style.h"
+#include "widgets/app_style.h"
 
 namespace {
 

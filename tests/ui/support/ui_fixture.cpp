@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +12,19 @@
 #include "platform/system.h"
 
 namespace travik::test {
+
+bool ShowBackdrop(QWidget& backdrop, const QColor& color, QSize size) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    backdrop.setWindowFlags(Qt::FramelessWindowHint);
+    backdrop.setAutoFillBackground(true);
+    QPalette p = backdrop.palette();
+    p.setColor(QPalette::Window, color);
+    backdrop.setPalette(p);
+    backdrop.setGeometry(
+        QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    backdrop.show();
+    return QTest::qWaitForWindowExposed(&backdrop);
+}
 
 std::string BinaryDirectory() {
     std::string dir = platform::ExecutableDirectory();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -36,6 +38,11 @@ T* VisibleTopLevel() {
 // Saves `image` as build/screenshots/NAME.png (NAME@2x.png for a picture of a
 // scaled screen) and prints where.
 std::string SaveScreenshot(const QImage& image, const std::string& name);
+
+// Shows `backdrop` as a loud frameless window of `color` and `size` centred on
+// the screen, so that a window in front of it shows what its region cuts
+// away. False when it never came on screen.
+bool ShowBackdrop(QWidget& backdrop, const QColor& color, QSize size);
 
 // The folder of the test binary (bin/), where the generated skin lies.
 std::string BinaryDirectory();

@@ -10,7 +10,7 @@
 #include <QStyleOption>
 
 #include "resources/string_table.h"
-#include "ui/language_font.h"
+#include "widgets/language_font.h"
 
 namespace travik::player {
 namespace {

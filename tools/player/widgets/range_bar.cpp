@@ -1,12 +1,12 @@
 #include "range_bar.h"
 
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include "player_text.h"
+
+#include "frame_tip.h"
 
 namespace travik::player {
 namespace {
@@ -139,9 +139,8 @@ void RangeBar::mouseMoveEvent(QMouseEvent* event) {
     if (dragging_) {
         MoveHandle(active_, FrameAtX(x));
     }
-    if (label_ && !scale_.empty()) {
-        QToolTip::showText(event->globalPosition().toPoint(), label_(FrameAtX(x)), this);
-    }
+    ShowFrameTip(this, event->globalPosition().toPoint(), x, label_, !scale_.empty(),
+                 [this](int at) { return FrameAtX(at); });
 }
 
 void RangeBar::mouseReleaseEvent(QMouseEvent* event) {
@@ -187,14 +186,9 @@ bool RangeBar::focusNextPrevChild(bool next) {
 }
 
 bool RangeBar::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        if (label_ && !scale_.empty()) {
-            QToolTip::showText(help->globalPos(), label_(FrameAtX(help->pos().x())), this);
-        }
-        return true;
-    }
-    return QWidget::event(event);
+    return AnswerFrameTipRequest(this, event, label_, !scale_.empty(),
+                                 [this](int at) { return FrameAtX(at); }) ||
+           QWidget::event(event);
 }
 
 }  // namespace travik::player

@@ -1,10 +1,10 @@
 #include "timeline_bar.h"
 
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <algorithm>
+
+#include "frame_tip.h"
 
 namespace travik::player {
 
@@ -104,9 +104,8 @@ void TimelineBar::mouseMoveEvent(QMouseEvent* event) {
     if (dragging_) {
         DragTo(x, false);
     }
-    if (label_ && !scale_.empty()) {
-        QToolTip::showText(event->globalPosition().toPoint(), label_(FrameAtX(x)), this);
-    }
+    ShowFrameTip(this, event->globalPosition().toPoint(), x, label_, !scale_.empty(),
+                 [this](int at) { return FrameAtX(at); });
 }
 
 void TimelineBar::mouseReleaseEvent(QMouseEvent* event) {
@@ -119,14 +118,9 @@ void TimelineBar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool TimelineBar::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        if (label_ && !scale_.empty()) {
-            QToolTip::showText(help->globalPos(), label_(FrameAtX(help->pos().x())), this);
-        }
-        return true;
-    }
-    return QWidget::event(event);
+    return AnswerFrameTipRequest(this, event, label_, !scale_.empty(),
+                                 [this](int at) { return FrameAtX(at); }) ||
+           QWidget::event(event);
 }
 
 }  // namespace travik::player
