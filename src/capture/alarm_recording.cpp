@@ -43,6 +43,7 @@ void AlarmRecording::CloseLocked() {
     if (!writer_) {
         return;
     }
+    EndLogLocked();
     // A writer stopped by a failing write has shown its message already.
     const bool sound = writer_->error() == 0;
     if (!writer_->Close() && sound && notify_) {
@@ -95,6 +96,12 @@ void AlarmRecording::OnPicture(ConstBytes picture) {
                     guard.unlock();
                     Start(current, picture);
                 } else {
+                    // A new alarm while the last one's file was being
+                    // closed goes on in that file, with a row of its own.
+                    if (log_ != nullptr && logSerial_ != k.dw_AlarmRecordSerial.load()) {
+                        EndLogLocked();
+                        BeginLogLocked(current);
+                    }
                     WriteLocked(current, picture);
                 }
                 break;
@@ -166,6 +173,7 @@ void AlarmRecording::Start(std::size_t current, ConstBytes picture) {
         if (!OpenLocked(startMs)) {
             return;
         }
+        BeginLogLocked(current);
         for (std::size_t i = 0; i < found && writer_; ++i) {
             WriteLocked(before[i], SlotBytes(before[i]));
         }
@@ -218,6 +226,7 @@ void AlarmRecording::WriteLocked(std::size_t slot, ConstBytes picture) {
         if (!OpenLocked(slots_[slot].tickMs)) {
             return;
         }
+        BeginLogLocked(slot);  // the alarm goes on in the next file
     }
     const Slot& s = slots_[slot];
     if (!writer_->WriteFrame(picture, s.resolution, s.quality, s.channel, s.tickMs, s.time)) {
@@ -225,6 +234,32 @@ void AlarmRecording::WriteLocked(std::size_t slot, ConstBytes picture) {
         CloseLocked();
         Fail(MessageForWriteError(error));
     }
+}
+
+void AlarmRecording::BeginLogLocked(std::size_t slot) {
+    if (log_ == nullptr || !writer_) {
+        return;
+    }
+    AppKernelObject& k = *g_lpAppKernelObject;
+    AlarmStartInfo info;
+    info.channel = slots_[slot].channel;
+    info.detail = k.b_AlarmDetail;
+    info.recorderAddress = g_Globals.serverAddress.Get();
+    info.recorderModel = k.b_DeviceType;
+    info.recordFile = writer_->path();
+    info.firstPicture = writer_->frameCount();
+    logKey_ = log_->Start(info);
+    logSerial_ = k.dw_AlarmRecordSerial;
+}
+
+void AlarmRecording::EndLogLocked() {
+    if (log_ == nullptr || logKey_ == 0) {
+        return;
+    }
+    const std::uint32_t written = writer_ ? writer_->frameCount() : 0;
+    // A row whose file got no picture of the alarm ends at its first.
+    log_->End(logKey_, written > 0 ? written - 1 : 0);
+    logKey_ = 0;
 }
 
 void AlarmRecording::Fail(std::uint32_t message) {

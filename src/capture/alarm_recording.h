@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "capture/alarm_log.h"
 #include "capture/disk_space.h"
 #include "capture/manual_recording.h"
 #include "capture/record_writer.h"
@@ -38,6 +39,10 @@ class AlarmRecording {
     // `notify` shows a message to the user without blocking the caller.
     AlarmRecording(ManualRecording& manual, DiskSpaceSource space,
                    std::function<void(std::uint32_t message)> notify);
+
+    // Each file's share of an alarm goes into `log` (nullptr: none). Set
+    // before the thread starts.
+    void SetLog(AlarmLog* log) { log_ = log; }
 
     // Empty ring, state 0: every start of the thread.
     void Reset();
@@ -69,6 +74,9 @@ class AlarmRecording {
     // Closes the alarm file; a close that fails is shown (4018, 4068).
     void CloseLocked();
     void Fail(std::uint32_t message);
+    // The log's row for the pictures of the alarm from the next one written.
+    void BeginLogLocked(std::size_t slot);
+    void EndLogLocked();
     void SetButtonIdleUnlessManual();
     ConstBytes SlotBytes(std::size_t slot) const;
 
@@ -84,6 +92,9 @@ class AlarmRecording {
 
     mutable std::mutex lock_;
     std::unique_ptr<RecordFileWriter> writer_;  // guarded by lock_
+    AlarmLog* log_ = nullptr;
+    AlarmLog::Key logKey_ = 0;     // the row of the open file, 0 none; guarded by lock_
+    std::uint32_t logSerial_ = 0;  // the alarm that row belongs to; guarded by lock_
 };
 
 }  // namespace travik::capture

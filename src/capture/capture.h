@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -28,6 +29,7 @@ struct CaptureOptions {
     DiskSpaceSource diskSpace;       // empty: the file system's free space
     AudioOutputFactory audioOutput;  // empty: ALSA
     std::string playerProgram;       // empty: "TravikPlayer" beside the program
+    std::string alarmLogPath;        // empty: no alarm log
 };
 
 class Capture : public RecordingPort {
@@ -71,6 +73,8 @@ class Capture : public RecordingPort {
     // The files being written (tests, diagnostics).
     std::string ManualFileName() const { return manual_.FileName(); }
     std::string AlarmFileName() const { return alarm_.FileName(); }
+    // The alarm log, nullptr when none was asked for.
+    AlarmLog* alarmLog() const { return log_.get(); }
 
   private:
     bool TakeSnapshot(video::Picture& decoded);
@@ -78,8 +82,11 @@ class Capture : public RecordingPort {
     void OnAlarmMessage(std::uint32_t parameter);
     void StopRecordingFromPresentation(std::uint32_t message);
     void Notify(std::uint32_t message);
+    bool StartSound();
 
     CaptureOptions options_;
+    // Outlives the alarm recording that writes to it.
+    std::unique_ptr<AlarmLog> log_;
     capture::ManualRecording manual_;
     AlarmRecording alarm_;
     AlarmSound sound_;
