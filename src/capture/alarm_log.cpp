@@ -394,21 +394,26 @@ void AlarmLog::Run() {
         queue_.pop_front();
         busy_ = true;
         guard.unlock();
-        Write(db, entry);
+        const bool written = Write(db, entry);
         guard.lock();
         busy_ = false;
+        if (!written && stop_) {
+            // The program is ending: no busy wait more for each entry left.
+            dropped_ += queue_.size();
+            queue_.clear();
+        }
         if (queue_.empty()) {
             idle_.notify_all();
         }
     }
 }
 
-void AlarmLog::Write(Database& db, const Entry& entry) {
+bool AlarmLog::Write(Database& db, const Entry& entry) {
     // A database that failed is tried again with each entry: a lock held by
     // another program ends, and a file put right is written again.
     if (!db.open() && !db.Open(options_.path, options_.busyTimeoutMs)) {
         Fail();
-        return;
+        return false;
     }
     bool ok = true;
     if (const auto* start = std::get_if<StartEntry>(&entry)) {
@@ -423,6 +428,7 @@ void AlarmLog::Write(Database& db, const Entry& entry) {
         db.Close();
         Fail();
     }
+    return ok;
 }
 
 void AlarmLog::Fail() {

@@ -81,7 +81,8 @@ class AlarmLog {
     using Key = std::uint64_t;
 
     explicit AlarmLog(Options options);
-    // Writes what is queued, then ends the writer.
+    // Writes what is queued, then ends the writer; after a failed write the
+    // rest is dropped rather than waited for.
     ~AlarmLog();
     AlarmLog(const AlarmLog&) = delete;
     AlarmLog& operator=(const AlarmLog&) = delete;
@@ -124,7 +125,7 @@ class AlarmLog {
 
     void Enqueue(Entry entry);
     void Run();
-    void Write(Database& db, const Entry& entry);
+    bool Write(Database& db, const Entry& entry);
     void Fail();
 
     Options options_;
