@@ -17,6 +17,7 @@
 #include "capture/capture.h"
 #include "core/app_kernel_object.h"
 #include "core/globals.h"
+#include "dialogs/alarm_list_dialog.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "remote/ctrl_file.h"
@@ -738,6 +739,10 @@ void CPalladDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->isAutoRepeat() && event->key() == Qt::Key_Space) {
+        return;
+    }
+    if (event->key() == Qt::Key_L && !event->isAutoRepeat()) {
+        dialogs::ShowAlarmList(this);
         return;
     }
     const Shortcut shortcut = ShortcutForKey(event->key(), panelStyle());

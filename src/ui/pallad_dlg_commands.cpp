@@ -9,6 +9,7 @@
 #include "core/app_kernel_object.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "dialogs/alarm_list_dialog.h"
 #include "dialogs/application_info_dialog.h"
 #include "dialogs/config/picture_adjust_dialog.h"
 #include "dialogs/config/system_dialog.h"
@@ -401,11 +402,16 @@ void CPalladDlg::contextMenuEvent(QContextMenuEvent* event) {
         hot->setCheckable(true);
         hot->setChecked(Kernel().b_HotPointMode == 2);
     }
+    QAction* alarms =
+        menu.addAction(QString::fromStdString(resources::LoadString(msg::kAlarmListMenu)));
+    alarms->setShortcut(QKeySequence(Qt::Key_L));
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == nullptr) {
         return;
     }
-    if (chosen == full) {
+    if (chosen == alarms) {
+        dialogs::ShowAlarmList(this);
+    } else if (chosen == full) {
         OnCommand(kCmdFullScreen);
     } else if (chosen == retr) {
         OnCommand(kCmdRetr);
