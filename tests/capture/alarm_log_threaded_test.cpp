@@ -111,7 +111,10 @@ class AlarmLogRecording : public testing::CaptureTest {
         ASSERT_EQ(platform::WaitOne(kernel().h_ShowImageDoneSemaphore, 5000), 0u);
         if (++now.second == 60) {
             now.second = 0;
-            ++now.minute;
+            if (++now.minute == 60) {
+                now.minute = 0;
+                ++now.hour;
+            }
         }
     }
     // The frame assembler's start of an alarm recording, with a new serial.
@@ -185,6 +188,28 @@ TEST_F(AlarmLogRecording, EachAlarmIsARowNamingItsFileAndItsPictures) {
     ASSERT_EQ(::stat(logPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(LoggedNotices().empty());
+}
+
+TEST_F(AlarmLogRecording, AnAlarmThatFillsAFileHasARowInEachFile) {
+    kernel().f_LastFrameRate = 25.0f;
+    const SystemTime first = now;
+    AlarmStarts();
+    for (int i = 0; i < 6000; ++i) {
+        Offer(i % 200);
+    }
+    const SystemTime second = now;
+    Offer(222);
+    AlarmEnds();
+    Offer(223);
+    logged->alarmLog()->Flush();
+    const auto rows = Rows(logPath);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].recordFile, AlarmFile(second));
+    EXPECT_EQ(rows[0].firstPicture, 0u);
+    EXPECT_EQ(rows[0].lastPicture, 1u);
+    EXPECT_EQ(rows[1].recordFile, AlarmFile(first));
+    EXPECT_EQ(rows[1].firstPicture, 0u);
+    EXPECT_EQ(rows[1].lastPicture, 5999u);
 }
 
 TEST_F(AlarmLogRecording, ALogThatCanNotBeWrittenIsReportedOnceAndTheAlarmsAreRecorded) {
