@@ -188,13 +188,17 @@ void PlayerWindow::BuildControls() {
     transport->addWidget(snapshot_);
     transport->addWidget(export_);
     transport->addWidget(files);
-    transport->addWidget(alarms);
     column->addLayout(transport);
 
     details_ = new QLabel(central);
     details_->setObjectName("details");
     details_->setWordWrap(true);
-    column->addWidget(details_);
+    // The alarm list beside what the file holds: the transport row has no
+    // room left at the window's smallest width.
+    auto* detailsRow = new QHBoxLayout();
+    detailsRow->addWidget(details_, 1);
+    detailsRow->addWidget(alarms, 0, Qt::AlignTop);
+    column->addLayout(detailsRow);
     setCentralWidget(central);
 
     list_ = new RecordList(this);
