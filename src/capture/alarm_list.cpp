@@ -37,7 +37,8 @@ std::vector<AlarmListEntry> AlarmListEntries(const std::vector<AlarmRow>& rows,
         if (row.end && row.end->utcMs >= row.start.utcMs) {
             e.durationMs = row.end->utcMs - row.start.utcMs;
         }
-        e.fileGone = !exists(row.recordFile);
+        e.recorded = !row.recordFile.empty();
+        e.fileGone = e.recorded && !exists(row.recordFile);
         entries.push_back(std::move(e));
     }
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {

@@ -22,7 +22,8 @@ struct AlarmListEntry {
     AlarmRow row;
     std::string day;                         // local "YYYY-MM-DD" of its start
     std::optional<std::int64_t> durationMs;  // none: its end was never logged
-    bool fileGone = false;
+    bool recorded = true;                    // false: no recording followed the alarm
+    bool fileGone = false;                   // recorded, but the file is not there
 };
 
 // Whether a file exists (tests give their own).

@@ -25,7 +25,15 @@ AlarmRecording::AlarmRecording(ManualRecording& manual, DiskSpaceSource space,
                                std::function<void(std::uint32_t)> notify)
     : manual_(manual), space_(std::move(space)), notify_(std::move(notify)) {}
 
+void AlarmRecording::EndUnrecordedAlarm() {
+    if (log_ != nullptr && unrecordedKey_ != 0) {
+        log_->End(unrecordedKey_, 0);
+    }
+    unrecordedKey_ = 0;
+}
+
 void AlarmRecording::Reset() {
+    EndUnrecordedAlarm();
     slots_ = {};
     writeIndex_ = 0;
     postAlarmCount_ = 0;
@@ -81,6 +89,7 @@ void AlarmRecording::OnPicture(ConstBytes picture) {
     slot.quality = k.b_ImageQualitySetting;
     slot.channel = k.b_SelectedChannel;
 
+    LogUnrecordedAlarm(current);
     std::uint8_t state = k.b_AlarmRecordState;
     if (k.f_AlarmRecording) {
         switch (state) {
@@ -252,6 +261,26 @@ void AlarmRecording::BeginLogLocked(std::size_t slot) {
     logSerial_ = k.dw_AlarmRecordSerial;
 }
 
+void AlarmRecording::LogUnrecordedAlarm(std::size_t slot) {
+    if (log_ == nullptr) {
+        return;
+    }
+    AppKernelObject& k = *g_lpAppKernelObject;
+    // The frame's status is evaluated before its picture comes here: an
+    // alarm that starts a recording has f_AlarmRecording set by now.
+    const bool alarm = k.f_AlarmSignal != 0 && k.f_AlarmRecording == 0;
+    if (alarm && unrecordedKey_ == 0) {
+        AlarmStartInfo info;
+        info.channel = slots_[slot].channel;
+        info.detail = k.b_AlarmDetail;
+        info.recorderAddress = g_Globals.serverAddress.Get();
+        info.recorderModel = k.b_DeviceType;
+        unrecordedKey_ = log_->Start(info);
+    } else if (!alarm) {
+        EndUnrecordedAlarm();
+    }
+}
+
 void AlarmRecording::EndLogLocked() {
     if (log_ == nullptr || logKey_ == 0) {
         return;
@@ -283,6 +312,7 @@ std::uint32_t AlarmRecording::Run() {
         if (platform::WaitAny({k.h_ShowImageAckSemaphore.load(), k.h_StopAlarmRecordEvent.load()},
                               platform::kInfinite) != 0) {
             DeleteWriter();
+            EndUnrecordedAlarm();  // no longer watched
             return 0;
         }
         const std::uint32_t length = k.dw_JPEGImageBufferLength;

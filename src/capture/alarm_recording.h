@@ -77,6 +77,10 @@ class AlarmRecording {
     // The log's row for the pictures of the alarm from the next one written.
     void BeginLogLocked(std::size_t slot);
     void EndLogLocked();
+    // An alarm that no recording follows (alarm recording off, or a model
+    // that only reports alarms) gets a row without a file.
+    void LogUnrecordedAlarm(std::size_t slot);
+    void EndUnrecordedAlarm();
     void SetButtonIdleUnlessManual();
     ConstBytes SlotBytes(std::size_t slot) const;
 
@@ -89,6 +93,7 @@ class AlarmRecording {
     std::size_t writeIndex_ = 0;
     std::uint8_t postAlarmCount_ = 0;
     bool failureShown_ = false;
+    AlarmLog::Key unrecordedKey_ = 0;
 
     mutable std::mutex lock_;
     std::unique_ptr<RecordFileWriter> writer_;  // guarded by lock_

@@ -174,11 +174,13 @@ void AlarmListDialog::FillList() {
             list_,
             {StartText(e.row.start), QString::number(e.row.channel), QString::number(e.row.detail),
              e.durationMs ? Q(capture::DurationText(*e.durationMs)) : LoadText(msg::kAlarmListOpen),
-             e.fileGone ? LoadText(msg::kAlarmListGone) : QFileInfo(file).fileName()});
+             !e.recorded  ? LoadText(msg::kAlarmListNotRecorded)
+             : e.fileGone ? LoadText(msg::kAlarmListGone)
+                          : QFileInfo(file).fileName()});
         item->setData(0, kEntryRole, static_cast<int>(i));
         item->setToolTip(0, Q(capture::LocalText(e.row.start)));
         item->setToolTip(4, file);
-        if (e.fileGone) {
+        if (e.fileGone || !e.recorded) {
             for (int c = 0; c < item->columnCount(); ++c) {
                 item->setForeground(c, QColor(0x88, 0x88, 0x88));
             }
@@ -201,6 +203,10 @@ void AlarmListDialog::PlayCurrent() {
         return;
     }
     const capture::AlarmListEntry& e = entries_[static_cast<std::size_t>(i)];
+    if (!e.recorded) {
+        note_->setText(LoadText(msg::kAlarmListNothingToPlay));
+        return;
+    }
     // Looked at again: the file may have gone since the list was filled.
     if (e.fileGone || !exists_(e.row.recordFile)) {
         note_->setText(Filled(msg::kAlarmListFileGone, Q(e.row.recordFile)));

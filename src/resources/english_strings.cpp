@@ -455,6 +455,8 @@ constexpr StringEntry kEnglish[] = {
     StringEntry{9314, "open"},
     StringEntry{9315, "gone"},
     StringEntry{9316, "Alarm list"},
+    StringEntry{9317, "not recorded"},
+    StringEntry{9318, "This alarm was not recorded: there is nothing to play."},
     StringEntry{32773, "FULL SCREEN"},
     StringEntry{32781, "R.E.T.R"},
     StringEntry{32782, "PTZ HOT POINT"},

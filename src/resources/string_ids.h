@@ -173,6 +173,8 @@ inline constexpr std::uint32_t kAlarmListCannotRead = 9313;  // %s: the file
 inline constexpr std::uint32_t kAlarmListOpen = 9314;
 inline constexpr std::uint32_t kAlarmListGone = 9315;
 inline constexpr std::uint32_t kAlarmListMenu = 9316;
+inline constexpr std::uint32_t kAlarmListNotRecorded = 9317;
+inline constexpr std::uint32_t kAlarmListNothingToPlay = 9318;
 
 // Main window tool tips carry the number of their control: 1001, 1047, 1048, 1049,
 // 1122..1124, 8200..8203, 8210, 8211, 8311; popup menu items that of their command:

@@ -94,6 +94,11 @@ TEST(AlarmListTest, EachEntryHasItsDurationAndSaysWhetherItsFileIsGone) {
             EXPECT_EQ(DurationText(*entries[i].durationMs), expected[i].text);
         }
     }
+    // An alarm no recording followed: nothing to find on the disk.
+    const AlarmRow unrecorded = Row(8, 10'000, 1, 2'000, "");
+    const AlarmListEntry e = AlarmListEntries({unrecorded}, {}, Exists).front();
+    EXPECT_FALSE(e.recorded);
+    EXPECT_FALSE(e.fileGone);
     // A clock set back during the alarm gives no negative duration.
     AlarmRow backwards = Row(9, 10'000, 1, -5'000, "/r/a.vsr");
     EXPECT_FALSE(AlarmListEntries({backwards}, {}, Exists).front().durationMs.has_value());

@@ -212,6 +212,42 @@ TEST_F(AlarmLogRecording, AnAlarmThatFillsAFileHasARowInEachFile) {
     EXPECT_EQ(rows[1].lastPicture, 5999u);
 }
 
+TEST_F(AlarmLogRecording, AnAlarmThatNoRecordingFollowsHasARowWithoutAFile) {
+    AppKernelObject& k = kernel();
+    struct Case {
+        const char* name;
+        bool recordingFollows;
+    } cases[] = {{"recording off", false}, {"recorded", true}};
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopRecorder();
+        logPath = dir.File(std::string(c.name) + ".db");
+        StartRecorder();
+        Offer(++number);
+        const SystemTime alarmAt = now;
+        k.b_AlarmDetail = 6;
+        k.f_AlarmSignal = 1;
+        if (c.recordingFollows) {
+            AlarmStarts(6);
+        }
+        Offer(++number);
+        Offer(++number);
+        k.f_AlarmSignal = 0;
+        if (c.recordingFollows) {
+            AlarmEnds();
+        }
+        Offer(++number);
+        Offer(++number);
+        logged->alarmLog()->Flush();
+        const auto rows = Rows(logPath);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].recordFile, c.recordingFollows ? AlarmFile(alarmAt) : std::string());
+        EXPECT_EQ(rows[0].detail, 6);
+        EXPECT_TRUE(rows[0].end.has_value());
+    }
+}
+
 TEST_F(AlarmLogRecording, ALogThatCanNotBeWrittenIsReportedOnceAndTheAlarmsAreRecorded) {
     struct Case {
         const char* name;
