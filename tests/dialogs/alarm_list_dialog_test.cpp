@@ -126,6 +126,23 @@ TEST_F(AlarmListDialogTest, EnterAndDoubleClickPlayTheRowFromItsFirstPictureUnle
     EXPECT_TRUE(note->text().contains("Alarm261213T110000.vsr"));
 }
 
+TEST_F(AlarmListDialogTest, AnAlarmThatWasNotRecordedHasNothingToPlay) {
+    const std::string path = dir.File("unrecorded.db");
+    {
+        capture::AlarmLog log(capture::AlarmLog::Options{path, 64, 2000, {}});
+        capture::AlarmStartInfo info;  // no file
+        info.channel = 2;
+        log.End(log.Start(info, {kMorning, 3600}), 0, {kMorning + 4000, 3600});
+    }
+    D d(path, Recorder());
+    ASSERT_EQ(List(d)->topLevelItemCount(), 1);
+    EXPECT_EQ(Row(d, 0), (QStringList{"2026-12-13 11:00:00", "2", "0", "0:04", "not recorded"}));
+    d.PlayCurrent();
+    EXPECT_TRUE(played.empty());
+    EXPECT_EQ(d.findChild<QLabel*>(D::kNote)->text(),
+              QString::fromStdString(resources::LoadString(msg::kAlarmListNothingToPlay)));
+}
+
 TEST_F(AlarmListDialogTest, ThePlayerIsStartedWithTheFileAndItsFirstPicture) {
     capture::AlarmRow row;
     row.recordFile = "/home/u/rec/Alarm261213T110000 (copy).vsr";

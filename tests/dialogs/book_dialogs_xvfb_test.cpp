@@ -240,7 +240,7 @@ TEST_F(BookDialogsOnScreen, ApplicationInformation) {
 }
 
 TEST_F(BookDialogsOnScreen, AlarmList) {
-    // A day's alarms: one whose file is gone, one still open.
+    // Two days' alarms: one whose file is gone, one not recorded, one still open.
     const std::string logPath = dir.File("alarms.db");
     {
         capture::AlarmLog log(capture::AlarmLog::Options{logPath, 64, 2000, {}});
@@ -251,7 +251,9 @@ TEST_F(BookDialogsOnScreen, AlarmList) {
             info.detail = static_cast<std::uint8_t>(1 + i % 4);
             info.recordFile = dir.File("Alarm2612" + std::to_string(13 + i / 7) + "T1" +
                                        std::to_string(i % 7) + "0000.vsr");
-            if (i != 11) {
+            if (i == 9) {
+                info.recordFile.clear();  // recording was off
+            } else if (i != 11) {
                 test::WriteFile(info.recordFile, "x");
             }
             const std::int64_t at = morning + (i / 7) * 86'400'000 + (i % 7) * 3'600'000;
