@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/alarm_log.h"
 #include "dialogs/login_dialog.h"
 #include "qt/quit_on_signal.h"
 #include "qt/viewer_program.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         };
     }
 
+    options.capture.alarmLogPath = capture::AlarmLogPath();
     ui::ViewerProgram program(std::move(options));
     ui::QuitOnSignal quitOnSignal([&program] {
         program.messages().DismissAll();

@@ -35,7 +35,15 @@ AlarmRecording::~AlarmRecording() {
     }
 }
 
+void AlarmRecording::EndUnrecordedAlarm() {
+    if (log_ != nullptr && unrecordedKey_ != 0) {
+        log_->End(unrecordedKey_, 0);
+    }
+    unrecordedKey_ = 0;
+}
+
 void AlarmRecording::Reset() {
+    EndUnrecordedAlarm();
     slots_ = {};
     writeIndex_ = 0;
     postAlarmCount_ = 0;
@@ -53,6 +61,7 @@ void AlarmRecording::CloseLocked() {
     if (!writer_) {
         return;
     }
+    EndLogLocked();
     // A writer stopped by a failing write has shown its message already.
     const bool sound = writer_->error() == 0;
     if (flusher_ != nullptr) {
@@ -101,6 +110,7 @@ void AlarmRecording::OnPicture(ConstBytes picture) {
     slot.quality = k.b_ImageQualitySetting;
     slot.channel = k.b_SelectedChannel;
 
+    LogUnrecordedAlarm(current);
     std::uint8_t state = k.b_AlarmRecordState;
     if (k.f_AlarmRecording) {
         switch (state) {
@@ -116,6 +126,12 @@ void AlarmRecording::OnPicture(ConstBytes picture) {
                     guard.unlock();
                     Start(current, picture);
                 } else {
+                    // A new alarm while the last one's file was being
+                    // closed goes on in that file, with a row of its own.
+                    if (log_ != nullptr && logSerial_ != k.dw_AlarmRecordSerial.load()) {
+                        EndLogLocked();
+                        BeginLogLocked(current);
+                    }
                     WriteLocked(current, picture);
                 }
                 break;
@@ -187,6 +203,7 @@ void AlarmRecording::Start(std::size_t current, ConstBytes picture) {
         if (!OpenLocked(startMs)) {
             return;
         }
+        BeginLogLocked(current);
         for (std::size_t i = 0; i < found && writer_; ++i) {
             WriteLocked(before[i], SlotBytes(before[i]));
         }
@@ -240,6 +257,7 @@ void AlarmRecording::WriteLocked(std::size_t slot, ConstBytes picture) {
         if (!OpenLocked(slots_[slot].tickMs)) {
             return;
         }
+        BeginLogLocked(slot);  // the alarm goes on in the next file
     }
     const Slot& s = slots_[slot];
     if (!writer_->WriteFrame(picture, s.resolution, s.quality, s.channel, s.tickMs, s.time)) {
@@ -247,6 +265,52 @@ void AlarmRecording::WriteLocked(std::size_t slot, ConstBytes picture) {
         CloseLocked();
         Fail(MessageForWriteError(error));
     }
+}
+
+void AlarmRecording::BeginLogLocked(std::size_t slot) {
+    if (log_ == nullptr || !writer_) {
+        return;
+    }
+    AppKernelObject& k = *g_lpAppKernelObject;
+    AlarmStartInfo info;
+    info.channel = slots_[slot].channel;
+    info.detail = k.b_AlarmDetail;
+    info.recorderAddress = g_Globals.serverAddress.Get();
+    info.recorderModel = k.b_DeviceType;
+    info.recordFile = writer_->path();
+    info.firstPicture = writer_->frameCount();
+    logKey_ = log_->Start(info);
+    logSerial_ = k.dw_AlarmRecordSerial;
+}
+
+void AlarmRecording::LogUnrecordedAlarm(std::size_t slot) {
+    if (log_ == nullptr) {
+        return;
+    }
+    AppKernelObject& k = *g_lpAppKernelObject;
+    // The frame's status is evaluated before its picture comes here: an
+    // alarm that starts a recording has f_AlarmRecording set by now.
+    const bool alarm = k.f_AlarmSignal != 0 && k.f_AlarmRecording == 0;
+    if (alarm && unrecordedKey_ == 0) {
+        AlarmStartInfo info;
+        info.channel = slots_[slot].channel;
+        info.detail = k.b_AlarmDetail;
+        info.recorderAddress = g_Globals.serverAddress.Get();
+        info.recorderModel = k.b_DeviceType;
+        unrecordedKey_ = log_->Start(info);
+    } else if (!alarm) {
+        EndUnrecordedAlarm();
+    }
+}
+
+void AlarmRecording::EndLogLocked() {
+    if (log_ == nullptr || logKey_ == 0) {
+        return;
+    }
+    const std::uint32_t written = writer_ ? writer_->frameCount() : 0;
+    // A row whose file got no picture of the alarm ends at its first.
+    log_->End(logKey_, written > 0 ? written - 1 : 0);
+    logKey_ = 0;
 }
 
 void AlarmRecording::Fail(std::uint32_t message) {
@@ -270,6 +334,7 @@ std::uint32_t AlarmRecording::Run() {
         if (platform::WaitAny({k.h_ShowImageAckSemaphore.load(), k.h_StopAlarmRecordEvent.load()},
                               platform::kInfinite) != 0) {
             DeleteWriter();
+            EndUnrecordedAlarm();  // no longer watched
             return 0;
         }
         const std::uint32_t length = k.dw_JPEGImageBufferLength;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "capture/alarm_log.h"
 #include "capture/disk_space.h"
 #include "capture/manual_recording.h"
 #include "capture/record_writer.h"
@@ -47,6 +48,10 @@ class AlarmRecording {
     AlarmRecording(const AlarmRecording&) = delete;
     AlarmRecording& operator=(const AlarmRecording&) = delete;
 
+    // Each file's share of an alarm goes into `log` (nullptr: none). Set
+    // before the thread starts.
+    void SetLog(AlarmLog* log) { log_ = log; }
+
     // Empty ring, state 0: every start of the thread.
     void Reset();
     // Steps 2 to 5 for the picture in the show buffer (alarm record thread).
@@ -77,6 +82,13 @@ class AlarmRecording {
     // Closes the alarm file; a close that fails is shown (4018, 4068).
     void CloseLocked();
     void Fail(std::uint32_t message);
+    // The log's row for the pictures of the alarm from the next one written.
+    void BeginLogLocked(std::size_t slot);
+    void EndLogLocked();
+    // An alarm that no recording follows (alarm recording off, or a model
+    // that only reports alarms) gets a row without a file.
+    void LogUnrecordedAlarm(std::size_t slot);
+    void EndUnrecordedAlarm();
     void SetButtonIdleUnlessManual();
     ConstBytes SlotBytes(std::size_t slot) const;
 
@@ -90,9 +102,13 @@ class AlarmRecording {
     std::size_t writeIndex_ = 0;
     std::uint8_t postAlarmCount_ = 0;
     bool failureShown_ = false;
+    AlarmLog::Key unrecordedKey_ = 0;
 
     mutable std::mutex lock_;
     std::unique_ptr<RecordFileWriter> writer_;  // guarded by lock_
+    AlarmLog* log_ = nullptr;
+    AlarmLog::Key logKey_ = 0;     // the row of the open file, 0 none; guarded by lock_
+    std::uint32_t logSerial_ = 0;  // the alarm that row belongs to; guarded by lock_
 };
 
 }  // namespace travik::capture

@@ -35,7 +35,15 @@ Capture::Capture(CaptureOptions options)
       alarm_(
           manual_, options_.diskSpace, [this](std::uint32_t message) { Notify(message); },
           &flusher_),
-      sound_(options_.audioOutput) {}
+      sound_(options_.audioOutput) {
+    if (!options_.alarmLogPath.empty()) {
+        AlarmLog::Options log;
+        log.path = options_.alarmLogPath;
+        log.report = [this](std::uint32_t message) { Notify(message); };
+        log_ = std::make_unique<AlarmLog>(std::move(log));
+        alarm_.SetLog(log_.get());
+    }
+}
 
 Capture::~Capture() = default;
 
@@ -98,7 +106,7 @@ bool Capture::OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint3
         case kMsgAlarmSound:
             if (lParam == kSoundStopParameter) {
                 sound_.Stop();
-            } else if (!sound_.Start()) {
+            } else if (!StartSound()) {
                 ShowMessage(msg::kLoadAlarmSoundFailed);
             }
             return true;
@@ -208,7 +216,17 @@ video::CaptureHooks Capture::PresentationHooks() {
 }
 
 video::AlarmSoundHooks Capture::SoundHooks() {
-    return {[this] { return sound_.Start(); }, [this] { sound_.Stop(); }};
+    return {[this] { return StartSound(); }, [this] { sound_.Stop(); }};
+}
+
+bool Capture::StartSound() {
+    if (!sound_.Start()) {
+        return false;
+    }
+    if (log_) {
+        log_->SoundPlayed();
+    }
+    return true;
 }
 
 bool Capture::TakeSnapshot(video::Picture& decoded) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -29,6 +30,7 @@ struct CaptureOptions {
     DiskSpaceSource diskSpace;       // empty: the file system's free space
     AudioOutputFactory audioOutput;  // empty: ALSA
     std::string playerProgram;       // empty: "TravikPlayer" beside the program
+    std::string alarmLogPath;        // empty: no alarm log
 };
 
 class Capture : public RecordingPort {
@@ -75,6 +77,8 @@ class Capture : public RecordingPort {
     // The files being written (tests, diagnostics).
     std::string ManualFileName() const { return manual_.FileName(); }
     std::string AlarmFileName() const { return alarm_.FileName(); }
+    // The alarm log, nullptr when none was asked for.
+    AlarmLog* alarmLog() const { return log_.get(); }
 
   private:
     bool TakeSnapshot(video::Picture& decoded);
@@ -82,11 +86,14 @@ class Capture : public RecordingPort {
     void OnAlarmMessage(std::uint32_t parameter);
     void StopRecordingFromPresentation(std::uint32_t message);
     void Notify(std::uint32_t message);
+    bool StartSound();
 
     CaptureOptions options_;
     // Flushes the recordings' files off the presentation and alarm threads;
     // outlives both recordings.
     RecordFlusher flusher_;
+    // Outlives the alarm recording that writes to it.
+    std::unique_ptr<AlarmLog> log_;
     capture::ManualRecording manual_;
     AlarmRecording alarm_;
     AlarmSound sound_;

@@ -155,6 +155,27 @@ inline constexpr std::uint32_t kCopyFailed = 6343;
 inline constexpr std::uint32_t kCopyCancelled = 6344;
 inline constexpr std::uint32_t kCopySameFolder = 6345;
 
+// The alarm log and its list window.
+inline constexpr std::uint32_t kAlarmLogFailed = 9300;
+inline constexpr std::uint32_t kAlarmListTitle = 9301;
+inline constexpr std::uint32_t kAlarmListDay = 9302;
+inline constexpr std::uint32_t kAlarmListChannel = 9303;
+inline constexpr std::uint32_t kAlarmListAll = 9304;
+inline constexpr std::uint32_t kAlarmListTime = 9305;
+inline constexpr std::uint32_t kAlarmListDetail = 9306;
+inline constexpr std::uint32_t kAlarmListDuration = 9307;
+inline constexpr std::uint32_t kAlarmListFile = 9308;
+inline constexpr std::uint32_t kAlarmListPlay = 9309;
+inline constexpr std::uint32_t kAlarmListClose = 9310;
+inline constexpr std::uint32_t kAlarmListFileGone = 9311;  // %s: the file
+inline constexpr std::uint32_t kAlarmListEmpty = 9312;
+inline constexpr std::uint32_t kAlarmListCannotRead = 9313;  // %s: the file
+inline constexpr std::uint32_t kAlarmListOpen = 9314;
+inline constexpr std::uint32_t kAlarmListGone = 9315;
+inline constexpr std::uint32_t kAlarmListMenu = 9316;
+inline constexpr std::uint32_t kAlarmListNotRecorded = 9317;
+inline constexpr std::uint32_t kAlarmListNothingToPlay = 9318;
+
 // Main window tool tips carry the number of their control: 1001, 1047, 1048, 1049,
 // 1122..1124, 8200..8203, 8210, 8211, 8311; popup menu items that of their command:
 // 32773, 32781, 32782.

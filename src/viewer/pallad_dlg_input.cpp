@@ -7,6 +7,8 @@
 
 #include "capture/capture.h"
 #include "core/app_kernel_object.h"
+#include "dialogs/alarm_list_dialog.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "viewer/pallad_dlg.h"
 #include "viewer/picture_view.h"
@@ -83,6 +85,10 @@ void CPalladDlg::keyPressEvent(QKeyEvent* event) {
     if (event->isAutoRepeat() && event->key() == Qt::Key_Space) {
         return;
     }
+    if (event->key() == Qt::Key_L && !event->isAutoRepeat()) {
+        dialogs::ShowAlarmList(this);
+        return;
+    }
     const Shortcut shortcut = ShortcutForKey(event->key(), panelStyle());
     switch (shortcut.action) {
         case Shortcut::Action::FullScreen:
@@ -136,11 +142,16 @@ void CPalladDlg::contextMenuEvent(QContextMenuEvent* event) {
         hot->setCheckable(true);
         hot->setChecked(Kernel().b_HotPointMode == 2);
     }
+    QAction* alarms =
+        menu.addAction(QString::fromStdString(resources::LoadString(msg::kAlarmListMenu)));
+    alarms->setShortcut(QKeySequence(Qt::Key_L));
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == nullptr) {
         return;
     }
-    if (chosen == full) {
+    if (chosen == alarms) {
+        dialogs::ShowAlarmList(this);
+    } else if (chosen == full) {
         OnCommand(kCmdFullScreen);
     } else if (chosen == retr) {
         OnCommand(kCmdRetr);

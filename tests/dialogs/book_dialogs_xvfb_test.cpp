@@ -1,5 +1,5 @@
-// The address book, search, authority, copy and application information
-// dialogs on a real X server: the rounded corners are cut out of the window,
+// The address book, search, authority, copy, application information and
+// alarm list dialogs on a real X server: the rounded corners are cut out of the window,
 // the frame and the skin show at chosen points, and each dialog is saved as a
 // screenshot, in English, German and Japanese, for a person to look at.
 #include <gtest/gtest.h>
@@ -14,8 +14,10 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "capture/alarm_log.h"
 #include "core/globals.h"
 #include "dialogs/address_book_dialog.h"
+#include "dialogs/alarm_list_dialog.h"
 #include "dialogs/application_info_dialog.h"
 #include "dialogs/confirm_authority_dialog.h"
 #include "dialogs/copy_program_dialog.h"
@@ -227,6 +229,42 @@ TEST_F(BookDialogsOnScreen, ApplicationInformation) {
         }
     }
     EXPECT_GT(dark, 40);
+}
+
+TEST_F(BookDialogsOnScreen, AlarmList) {
+    // Two days' alarms: one whose file is gone, one not recorded, one still open.
+    const std::string logPath = dir.File("alarms.db");
+    {
+        capture::AlarmLog log(capture::AlarmLog::Options{logPath, 64, 2000, {}});
+        const std::int64_t morning = 1'797'156'000'000;  // 2026-12-13 10:00 UTC
+        for (int i = 0; i < 14; ++i) {
+            capture::AlarmStartInfo info;
+            info.channel = static_cast<std::uint8_t>(1 + i % 2);
+            info.detail = static_cast<std::uint8_t>(1 + i % 4);
+            info.recordFile = dir.File("Alarm2612" + std::to_string(13 + i / 7) + "T1" +
+                                       std::to_string(i % 7) + "0000.vsr");
+            if (i == 9) {
+                info.recordFile.clear();  // recording was off
+            } else if (i != 11) {
+                test::WriteFile(info.recordFile, "x");
+            }
+            const std::int64_t at = morning + (i / 7) * 86'400'000 + (i % 7) * 3'600'000;
+            const auto key = log.Start(info, {at, 3600});
+            if (i != 13) {
+                log.End(key, 40, {at + (i + 1) * 17'000, 3600});
+            }
+        }
+    }
+    for (const Language& language : kLanguages) {
+        UseLanguage(language.id);
+        AlarmListDialog dialog(logPath, [](const capture::AlarmRow&) { return true; });
+        auto* list = dialog.findChild<QTreeWidget*>(AlarmListDialog::kList);
+        ASSERT_EQ(list->topLevelItemCount(), 14);
+        list->setCurrentItem(list->topLevelItem(2));  // the gone file
+        dialog.PlayCurrent();
+        const QImage shot = Shoot(dialog, std::string("alarm-list") + language.suffix);
+        EXPECT_TRUE(Near(shot.pixelColor(300, 5), QColor(0x14, 0x17, 0x1B)));  // title band
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "capture/alarm_log.h"
 #include "capture/capture_pipeline.h"
 #include "capture/player_launch.h"
 #include "capture/record_index.h"
@@ -88,6 +89,12 @@ struct Seen {
     bool alarm;
 };
 
+capture::CaptureOptions LoggedCapture(const test::TempDir& home) {
+    capture::CaptureOptions o;
+    o.alarmLogPath = home.File("alarms.db");
+    return o;
+}
+
 class AlarmRecordingEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -107,7 +114,7 @@ class AlarmRecordingEndToEnd : public ::testing::Test {
     test::TempDir dir;
     test::RecordingMessageService messages;
     ForwardingWindow window;
-    capture::Capture capture;
+    capture::Capture capture{LoggedCapture(home)};
     video::Presenter presenter{capture.PresentationHooks()};
     std::unique_ptr<sim::Recorder> recorder;
     std::mutex lock;
@@ -212,6 +219,20 @@ TEST_F(AlarmRecordingEndToEnd, AnAlarmOfTheScheduleBecomesAVerifiedAlarmFile) {
     }
     EXPECT_FALSE(recorded.back().alarm);  // closed after the alarm ended
     EXPECT_TRUE(messages.Shown().empty());
+
+    // The alarm log names the file and every picture the alarm put in it.
+    capture.alarmLog()->Flush();
+    const auto rows = capture::ReadAlarmLog(home.File("alarms.db"));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 1u);
+    const capture::AlarmRow& row = rows->front();
+    EXPECT_EQ(row.recordFile, *file);
+    EXPECT_EQ(row.firstPicture, 0u);
+    EXPECT_EQ(row.lastPicture, record.index().frames.size() - 1);
+    EXPECT_EQ(row.recorderAddress, g_Globals.serverAddress.Get());
+    EXPECT_EQ(row.recorderModel, kDeviceTypeMpeg2Dvr);
+    ASSERT_TRUE(row.end.has_value());
+    EXPECT_GE(row.end->utcMs, row.start.utcMs);
 
     // Handed on as a standard video file whose manifest checks.
     const std::string video = dir.path() + "alarm.mkv";

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -22,10 +23,13 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "capture/alarm_log.h"
+#include "dialogs/alarm_list_dialog.h"
 #include "sample_recording.h"
 #include "support/fakes.h"
 #include "widgets/picture_view.h"
@@ -87,6 +91,54 @@ TEST_F(PlayerWindowTest, ShowsTheFirstPictureAndWhatTheFileHolds) {
     EXPECT_TRUE(window.bannerText().isEmpty());
     EXPECT_EQ(window.session().playback().Frame(), 0u);
     Shot(window, "player-paused");
+}
+
+// The alarm list's "--at": the file opens at that picture once it is read,
+// paused; a number past the end is its last picture; the next file opened
+// starts at its first again.
+TEST_F(PlayerWindowTest, AFileOpenedAtAPictureShowsThatPicture) {
+    struct Case {
+        std::optional<std::size_t> at;
+        std::size_t frame;
+    } cases[] = {{30, 30}, {0, 0}, {49, 49}, {5000, 49}, {std::nullopt, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.value_or(SIZE_MAX));
+        window.OpenFile(QString::fromStdString(dir.File("261213T040506.vsr")), c.at);
+        ASSERT_TRUE(Indexed());
+        EXPECT_EQ(window.session().playback().Frame(), c.frame);
+        EXPECT_FALSE(window.session().playback().Playing());
+    }
+}
+
+// The alarm list from the player: the chosen alarm plays in this window,
+// from its first picture, and the list closes.
+TEST_F(PlayerWindowTest, TheAlarmListPlaysTheChosenAlarmHere) {
+    const std::string log = dir.File("alarms.db");
+    {
+        capture::AlarmLog writer(capture::AlarmLog::Options{log, 64, 2000, {}});
+        capture::AlarmStartInfo info;
+        info.recordFile = dir.File("261213T040506.vsr");
+        info.firstPicture = 27;
+        writer.Start(info);
+    }
+    ::setenv("TRAVIK_ALARM_LOG", log.c_str(), 1);
+    bool listed = false;
+    bool closed = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* list = dynamic_cast<dialogs::AlarmListDialog*>(QApplication::activeModalWidget());
+        if (list != nullptr) {
+            listed = list->entries().size() == 1;
+            list->PlayCurrent();
+            closed = !list->isVisible();
+            list->reject();  // a no-op when it closed itself
+        }
+    });
+    window.findChild<QToolButton*>("alarms")->click();
+    ::unsetenv("TRAVIK_ALARM_LOG");
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(Indexed());
+    EXPECT_EQ(window.session().playback().Frame(), 27u);
 }
 
 TEST_F(PlayerWindowTest, PlaysForwardsAndBackwardsAndSteps) {

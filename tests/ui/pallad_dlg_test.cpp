@@ -14,7 +14,9 @@
 #include <set>
 #include <vector>
 
+#include "capture/alarm_log.h"
 #include "core/globals.h"
+#include "dialogs/alarm_list_dialog.h"
 #include "dialogs/application_info_dialog.h"
 #include "platform/sync.h"
 #include "recorder_sim.h"
@@ -502,6 +504,29 @@ TEST_F(ViewerWindow, TheToolButtonsOpenTheirDialogs) {
     EXPECT_TRUE(sheetFirst || shown[1] == 4029u);
     const std::uint32_t adjust = sheetFirst ? shown[1] : shown[0];
     EXPECT_TRUE(adjust == 4030u || adjust == 4021u) << adjust;
+}
+
+TEST_F(ViewerWindow, LOpensTheAlarmListOfTheProgramsLog) {
+    const std::string path = dir.File("alarms.db");
+    {
+        capture::AlarmLog log(capture::AlarmLog::Options{path, 64, 2000, {}});
+        capture::AlarmStartInfo info;
+        info.recordFile = dir.File("Alarm261213T040506.vsr");
+        log.Start(info);
+    }
+    ::setenv("TRAVIK_ALARM_LOG", path.c_str(), 1);
+    CPalladDlg& w = Make({});
+    int rows = -1;
+    QTimer::singleShot(0, &w, [&] {
+        if (auto* list =
+                dynamic_cast<dialogs::AlarmListDialog*>(QApplication::activeModalWidget())) {
+            rows = static_cast<int>(list->entries().size());
+            list->close();
+        }
+    });
+    QTest::keyClick(&w, Qt::Key_L);
+    ::unsetenv("TRAVIK_ALARM_LOG");
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(ViewerWindow, TitleTextsAndToolTipsCarryServerVersionAndShortcuts) {

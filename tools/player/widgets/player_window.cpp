@@ -16,7 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "capture/alarm_log.h"
 #include "capture/record_verify.h"
+#include "dialogs/alarm_list_dialog.h"
 #include "export_dialog.h"
 #include "glyph_icon.h"
 #include "model/record_folder.h"
@@ -24,6 +26,7 @@
 #include "player_text.h"
 #include "protocol/address_text.h"
 #include "record_list.h"
+#include "resources/string_ids.h"
 #include "timeline_bar.h"
 #include "video/draw.h"
 
@@ -171,6 +174,10 @@ void PlayerWindow::BuildControls() {
     auto* files =
         Button(central, std::nullopt, Text(msg::kPlayerFilesTip), Text(msg::kPlayerFiles));
     files->setCheckable(true);
+    auto* alarms =
+        Button(central, std::nullopt, Text(msg::kAlarmListMenu), Text(msg::kAlarmListMenu));
+    alarms->setObjectName("alarms");
+    connect(alarms, &QToolButton::clicked, this, &PlayerWindow::ShowAlarms);
     for (QWidget* w :
          std::initializer_list<QWidget*>{open, previousFile_, stepBack_, reverseButton_,
                                          playButton_, stepForward_, nextFile_, speed_}) {
@@ -186,7 +193,12 @@ void PlayerWindow::BuildControls() {
     details_ = new QLabel(central);
     details_->setObjectName("details");
     details_->setWordWrap(true);
-    column->addWidget(details_);
+    // The alarm list beside what the file holds: the transport row has no
+    // room left at the window's smallest width.
+    auto* detailsRow = new QHBoxLayout();
+    detailsRow->addWidget(details_, 1);
+    detailsRow->addWidget(alarms, 0, Qt::AlignTop);
+    column->addLayout(detailsRow);
     setCentralWidget(central);
 
     list_ = new RecordList(this);
@@ -274,14 +286,35 @@ void PlayerWindow::RunWorker(std::function<void(std::stop_token)> job) {
     });
 }
 
-void PlayerWindow::OpenFile(const QString& path) {
+void PlayerWindow::OpenFile(const QString& path, std::optional<std::size_t> at) {
+    startFrame_ = at;
     StartOpen(path.toStdString(), 0);
+}
+
+void PlayerWindow::ShowAlarms() {
+    // Played here, in this window, rather than in a new player; the list
+    // gets out of the way.
+    QDialog* shown = nullptr;
+    dialogs::AlarmListDialog dialog(
+        capture::AlarmLogPath(),
+        [this, &shown](const capture::AlarmRow& row) {
+            OpenFile(QString::fromStdString(row.recordFile), row.firstPicture);
+            if (shown != nullptr) {
+                shown->accept();
+            }
+            return true;
+        },
+        this);
+    shown = &dialog;
+    dialog.exec();
 }
 
 void PlayerWindow::StartOpen(const std::string& from, int direction) {
     const std::uint64_t generation = ++openGeneration_;
     if (direction == 0) {
         target_ = QString::fromStdString(from);
+    } else {
+        startFrame_.reset();  // meant for the file asked for, not its neighbour
     }
     reading_ = true;
     statusBar()->showMessage(Text(msg::kPlayerReading));
@@ -350,6 +383,7 @@ void PlayerWindow::TakeFirst(const QString& path, capture::RecordFile& file,
                              const capture::IndexResult& first) {
     const OpenReport report = session_.Adopt(std::move(file), first);
     if (!report.opened) {
+        startFrame_.reset();
         ShowBanner(QFileInfo(path).fileName() + ": " + QString::fromStdString(report.message),
                    "error");
         GoOnWithOpenFile();
@@ -473,6 +507,10 @@ void PlayerWindow::FinishIndex(const capture::IndexResult& result) {
     details_->setText(details_->text() + Text(msg::kPlayerPictureCount).arg(index.frames.size()));
     if (listDock_->isVisible()) {
         list_->ShowFolder(QFileInfo(path_).absolutePath(), QFileInfo(path_).absoluteFilePath());
+    }
+    if (const auto at = std::exchange(startFrame_, std::nullopt); at && !index.frames.empty()) {
+        // Past the end (a file cut short since): its last picture.
+        session_.playback().Seek(std::min(*at, index.frames.size() - 1), Now());
     }
     ShowCurrent();
     UpdateControls();

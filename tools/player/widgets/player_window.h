@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,10 @@ class PlayerWindow : public QMainWindow {
     // the controls follow when it is done. Reading a file before is stopped
     // at once. A file that can't be played leaves the open one and says why
     // in the window.
-    void OpenFile(const QString& path);
+    // `at`: the picture to show once the file is indexed (from 0).
+    void OpenFile(const QString& path, std::optional<std::size_t> at = std::nullopt);
+    // The alarm list; a chosen alarm plays in this window.
+    void ShowAlarms();
     void TogglePlay();
     void Step(int direction);
     void SetBackwards(bool backwards);
@@ -106,6 +110,7 @@ class PlayerWindow : public QMainWindow {
     bool fitted_ = false;  // the window was sized for the first picture of this run
     QString path_;         // the open file
     QString target_;       // the file last asked for (being opened, or path_)
+    std::optional<std::size_t> startFrame_;  // where OpenFile's file starts once indexed
     QElapsedTimer clock_;
     QTimer frameTimer_;
 
