@@ -76,7 +76,7 @@ QString ArrowRules() {
 }  // namespace
 
 QString SheetStyleSheet() {
-    // Colours of the skin's palette (ui/skin_palette.h).
+    // Colours of the skin's palette (widgets/skin_palette.h).
     return CardEditStyle() + CardListStyle() + ArrowRules() +
            QStringLiteral(
                "QDialog { background: #1f2329; }"
