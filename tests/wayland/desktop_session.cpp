@@ -2,10 +2,12 @@
 // (tests/wayland/run, under a headless compositor) and on X11 (ctest, under
 // Xvfb). The login dialog, the viewer with live pictures from the simulated
 // recorder on 127.0.0.1 and its alarm in the tray, full screen and back, the
-// configuration sheet. Screenshots come from Qt's own grab (a Wayland client
-// cannot read the screen) and go to build/screenshots/PLATFORM-*.png. On a
-// private session bus a fake notification service counts the alarm's
-// notifications.
+// configuration sheet, the alarm recorded into the session's own alarm log
+// and shown in the alarm list, from which it is chosen for playing (the
+// player's start is caught, not run). Screenshots come from Qt's own grab
+// (a Wayland client cannot read the screen) and go to
+// build/screenshots/PLATFORM-*.png. On a private session bus a fake
+// notification service counts the alarm's notifications.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -185,7 +187,7 @@ class DesktopSession : public ::testing::Test {
     const test::TempDir& dir_ = world_.programFolder();
 };
 
-TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarm) {
+TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAndTheList) {
     sim::Options o = test::LoopbackOptions("admin", kPassword);
     o.videoStandard = 'P';
     o.framesPerSecond = 25;

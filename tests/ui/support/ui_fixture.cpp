@@ -44,10 +44,11 @@ void UiKernelTest::SetUp() {
 }
 
 void ProgramWorld::Enter() {
+    const std::string share = home_.path() + ".local/share";
     const std::pair<const char*, const char*> variables[] = {
         {"HOME", home_.path().c_str()},
-        {"XDG_DATA_HOME", nullptr},  // set below, inside HOME
-        {"TRAVIK_ALARM_LOG", nullptr},
+        {"XDG_DATA_HOME", share.c_str()},
+        {"TRAVIK_ALARM_LOG", nullptr},  // it would take the log out of this world
     };
     for (const auto& [name, value] : variables) {
         const char* was = std::getenv(name);
@@ -58,7 +59,6 @@ void ProgramWorld::Enter() {
             ::unsetenv(name);
         }
     }
-    ::setenv("XDG_DATA_HOME", (home_.path() + ".local/share").c_str(), 1);
     ResetGlobals();
     std::error_code error;
     std::filesystem::create_directory_symlink(BinaryDirectory() + "BMP", program_.File("BMP"),
