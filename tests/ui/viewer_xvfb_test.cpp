@@ -11,12 +11,9 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 
 #include "capture/capture.h"
-#include "core/globals.h"
 #include "dialogs/login_dialog.h"
 #include "e2e/sim_raw_client.h"
 #include "platform/sync.h"
@@ -75,24 +72,12 @@ double GreySpread(const QImage& image, const QRect& logical) {
 
 class ViewerEndToEnd : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* home = std::getenv("HOME");
-        savedHome_ = home != nullptr ? home : "";
-        ::setenv("HOME", home_.path().c_str(), 1);
-        ResetGlobals();
-        std::error_code error;
-        std::filesystem::create_directory_symlink(test::BinaryDirectory() + "BMP",
-                                                  dir_.path() + "BMP", error);
-        ASSERT_FALSE(error) << error.message();
-        std::filesystem::copy_file(test::BinaryDirectory() + "CtrlFile.ini",
-                                   dir_.File("CtrlFile.ini"));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(world_.Enter()); }
     void TearDown() override {
         if (recorder) {
             recorder->Stop();
         }
-        ResetGlobals();
-        ::setenv("HOME", savedHome_.c_str(), 1);
+        world_.Leave();
     }
 
     void StartRecorder(sim::Options o) {
@@ -177,9 +162,8 @@ class ViewerEndToEnd : public ::testing::Test {
         std::shared_ptr<test::CapturingAudioOutput> to;
     };
 
-    std::string savedHome_;
-    test::TempDir home_;
-    test::TempDir dir_;
+    test::ProgramWorld world_;
+    const test::TempDir& dir_ = world_.programFolder();
 };
 
 TEST_F(ViewerEndToEnd, PalLogInShowLivePicturesSendAKeyAndGoThroughEveryMode) {

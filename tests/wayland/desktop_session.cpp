@@ -2,15 +2,18 @@
 // (tests/wayland/run, under a headless compositor) and on X11 (ctest, under
 // Xvfb). The login dialog, the viewer with live pictures from the simulated
 // recorder on 127.0.0.1 and its alarm in the tray, full screen and back, the
-// configuration sheet. Screenshots come from Qt's own grab (a Wayland client
-// cannot read the screen) and go to build/screenshots/PLATFORM-*.png. On a
-// private session bus a fake notification service counts the alarm's
-// notifications.
+// configuration sheet, the alarm recorded into the session's own alarm log
+// and shown in the alarm list, from which it is chosen for playing (the
+// player's start is caught, not run). Screenshots come from Qt's own grab
+// (a Wayland client cannot read the screen) and go to
+// build/screenshots/PLATFORM-*.png. On a private session bus a fake
+// notification service counts the alarm's notifications.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -20,13 +23,19 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <vector>
 
-#include "core/globals.h"
+#include "capture/alarm_list.h"
+#include "capture/alarm_log.h"
+#include "capture/player_launch.h"
+#include "core/app_kernel_object.h"
+#include "dialogs/alarm_list_dialog.h"
 #include "dialogs/config/system_dialog.h"
 #include "dialogs/login_dialog.h"
 #include "e2e/sim_raw_client.h"
@@ -116,23 +125,13 @@ class DesktopSession : public ::testing::Test {
         const QString platform = QGuiApplication::platformName();
         ASSERT_TRUE(platform == QLatin1String("wayland") || platform == QLatin1String("xcb"))
             << "needs a display server, not " << platform.toStdString();
-        const char* home = std::getenv("HOME");
-        savedHome_ = home != nullptr ? home : "";
-        ::setenv("HOME", home_.path().c_str(), 1);
-        ResetGlobals();
-        std::error_code error;
-        std::filesystem::create_directory_symlink(test::BinaryDirectory() + "BMP",
-                                                  dir_.path() + "BMP", error);
-        ASSERT_FALSE(error) << error.message();
-        std::filesystem::copy_file(test::BinaryDirectory() + "CtrlFile.ini",
-                                   dir_.File("CtrlFile.ini"));
+        ASSERT_NO_FATAL_FAILURE(world_.Enter());
     }
     void TearDown() override {
         if (recorder) {
             recorder->Stop();
         }
-        ResetGlobals();
-        ::setenv("HOME", savedHome_.c_str(), 1);
+        world_.Leave();
     }
 
     void StartRecorder(sim::Options o) {
@@ -146,10 +145,13 @@ class DesktopSession : public ::testing::Test {
         test::WriteFile(dir_.File("Setting.ini"),
                         "[QXC519s]\nUsername=admin\nServerIP=127.0.0.1\nServer Name=127.0.0.1\n"
                         "ServerPort=" +
-                            std::to_string(recorder->commandPort()) + "\nImage Resolution=1\n");
+                            std::to_string(recorder->commandPort()) +
+                            "\nImage Resolution=1\nRecord Path=" + recordFolder() +
+                            "\nAlarm Trigger Record=1\nQXC519s Alarm trigger record=1\n");
         ViewerProgramOptions options;
         options.moduleDirectory = dir_.path();
         options.languageId = 1033;
+        options.capture.alarmLogPath = capture::AlarmLogPath();  // as the program's main
         options.loginShown = [this](dialogs::RDlgLgoin& dialog) {
             dialog.findChild<QLineEdit*>(QString::number(dialogs::RDlgLgoin::kIdPassword))
                 ->setText(kPassword);
@@ -173,24 +175,28 @@ class DesktopSession : public ::testing::Test {
         return program.Run();
     }
 
+    // Where the alarm records go: inside the test's own folder.
+    std::string recordFolder() const { return dir_.path() + "records"; }
+
     std::unique_ptr<sim::Recorder> recorder;
     QImage loginShot;
     bool loginMasked = false;
+    test::ProgramWorld world_;
 
   private:
-    std::string savedHome_;
-    test::TempDir home_;
-    test::TempDir dir_;
+    const test::TempDir& dir_ = world_.programFolder();
 };
 
-TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarm) {
+TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAndTheList) {
     sim::Options o = test::LoopbackOptions("admin", kPassword);
     o.videoStandard = 'P';
     o.framesPerSecond = 25;
     o.cycleLength = 8;
     o.alarm = true;
     o.alarmDetail = 3;
+    o.deviceType = kDeviceTypeMpeg2Dvr;  // its alarms start recordings
     StartRecorder(std::move(o));
+    ASSERT_TRUE(std::filesystem::create_directory(recordFolder()));
 
     // On a private bus (the run script's dbus-run-session) the alarm's
     // notification goes to a fake service.
@@ -290,6 +296,96 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarm) {
         w.OpenConfigurationSheet();
         EXPECT_TRUE(WaitUntil([&] { return sheetSeen; }, kLongWaitMs)) << "the sheet never opened";
         poll.stop();
+
+        // The alarm was recorded and logged in this session's own log; the
+        // list (key L) shows it, and choosing it plays its file from the
+        // alarm's first picture.
+        const std::string logPath = world_.AlarmLogPath();
+        EXPECT_EQ(capture::AlarmLogPath(), logPath);
+        std::optional<capture::AlarmRow> logged;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const auto rows = capture::ReadAlarmLog(logPath);
+                if (rows && rows->size() == 1 && !rows->front().recordFile.empty()) {
+                    logged = rows->front();
+                }
+                return logged.has_value();
+            },
+            kLongWaitMs))
+            << "the alarm was not logged with a record file in " << logPath;
+        int listsOpened = 0;
+        std::vector<capture::AlarmListEntry> listed;
+        QStringList firstRow;
+        QElapsedTimer listWait;
+        listWait.start();
+        QTimer listPoll;
+        listPoll.setInterval(100);
+        QObject::connect(&listPoll, &QTimer::timeout, [&] {
+            auto* list = test::VisibleTopLevel<dialogs::AlarmListDialog>();
+            if (list == nullptr) {
+                return;
+            }
+            // The log is written from another thread: read it again until the
+            // row is there, for a bounded time.
+            if (list->entries().empty() && listWait.elapsed() < kLongWaitMs) {
+                list->Reload();
+                return;
+            }
+            ++listsOpened;
+            listed = list->entries();
+            if (const QTreeWidgetItem* item =
+                    list->findChild<QTreeWidget*>(dialogs::AlarmListDialog::kList)
+                        ->topLevelItem(0)) {
+                for (int c = 0; c < item->columnCount(); ++c) {
+                    firstRow << item->text(c);
+                }
+            }
+            Shot(*list, "alarm-list");
+            list->reject();
+        });
+        listPoll.start();
+        QTest::keyClick(&w, Qt::Key_L);
+        EXPECT_TRUE(WaitUntil([&] { return listsOpened > 0; }, kLongWaitMs))
+            << "the alarm list never opened";
+        listPoll.stop();
+        EXPECT_EQ(listsOpened, 1);
+        ASSERT_EQ(listed.size(), 1u);
+        const capture::AlarmListEntry& entry = listed.front();
+        EXPECT_EQ(entry.row.recordFile, logged->recordFile);
+        EXPECT_EQ(std::filesystem::path(entry.row.recordFile).parent_path(),
+                  std::filesystem::path(recordFolder()));
+        EXPECT_TRUE(std::filesystem::is_regular_file(entry.row.recordFile)) << entry.row.recordFile;
+        EXPECT_TRUE(entry.recorded);
+        EXPECT_FALSE(entry.fileGone);
+        EXPECT_EQ(entry.row.detail, 3);
+        // A new file begins with the pictures just before the alarm.
+        EXPECT_EQ(entry.row.firstPicture, 0u);
+        const QString fileName =
+            QString::fromStdString(std::filesystem::path(entry.row.recordFile).filename());
+        EXPECT_TRUE(fileName.startsWith(QStringLiteral("Alarm"))) << fileName.toStdString();
+        EXPECT_EQ(firstRow.value(3), QStringLiteral("open")) << "the alarm still lasts";
+        EXPECT_EQ(firstRow.value(4), fileName);
+
+        // Choosing the row, with the player's start caught rather than run.
+        std::vector<dialogs::PlayerCommand> launched;
+        dialogs::AlarmListDialog chooser(
+            capture::AlarmLogPath(), [&launched](const capture::AlarmRow& row) {
+                launched.push_back(dialogs::PlayerCommandFor(
+                    QString::fromStdString(capture::PlayerProgram(test::BinaryDirectory())), row));
+                return true;
+            });
+        chooser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+        auto* rows = chooser.findChild<QTreeWidget*>(dialogs::AlarmListDialog::kList);
+        ASSERT_EQ(rows->topLevelItemCount(), 1);
+        const QRect rowRect = rows->visualItemRect(rows->topLevelItem(0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
+        ASSERT_EQ(launched.size(), 1u);
+        EXPECT_EQ(launched[0].arguments,
+                  (QStringList{QString::fromStdString(logged->recordFile), QStringLiteral("--at"),
+                               QStringLiteral("0")}));
+        chooser.close();
 
         if (privateBus) {
             ASSERT_TRUE(WaitUntil([&] { return !fake.notices.empty(); }, kLongWaitMs));

@@ -7,8 +7,10 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
+#include "core/globals.h"
 #include "platform/system.h"
 
 namespace travik::test {
@@ -39,6 +41,48 @@ void UiKernelTest::SetUp() {
     std::error_code error;
     std::filesystem::create_directory_symlink(BinaryDirectory() + "BMP", dir.path() + "BMP", error);
     ASSERT_FALSE(error) << error.message();
+}
+
+void ProgramWorld::Enter() {
+    const std::string share = home_.path() + ".local/share";
+    const std::pair<const char*, const char*> variables[] = {
+        {"HOME", home_.path().c_str()},
+        {"XDG_DATA_HOME", share.c_str()},
+        {"TRAVIK_ALARM_LOG", nullptr},  // it would take the log out of this world
+    };
+    for (const auto& [name, value] : variables) {
+        const char* was = std::getenv(name);
+        saved_.emplace_back(name, was != nullptr ? std::optional<std::string>(was) : std::nullopt);
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ResetGlobals();
+    std::error_code error;
+    std::filesystem::create_directory_symlink(BinaryDirectory() + "BMP", program_.File("BMP"),
+                                              error);
+    ASSERT_FALSE(error) << error.message();
+    std::filesystem::copy_file(BinaryDirectory() + "CtrlFile.ini", program_.File("CtrlFile.ini"),
+                               error);
+    ASSERT_FALSE(error) << error.message();
+}
+
+void ProgramWorld::Leave() {
+    ResetGlobals();
+    for (const auto& [name, value] : saved_) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+    saved_.clear();
+}
+
+std::string ProgramWorld::AlarmLogPath() const {
+    return home_.File(".local/share/travik/alarms.db");
 }
 
 bool WaitUntil(const std::function<bool()>& done, int milliseconds) {

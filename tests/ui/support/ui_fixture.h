@@ -9,7 +9,10 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/fakes.h"
 
@@ -19,6 +22,26 @@ namespace travik::test {
 class UiKernelTest : public KernelTest {
   protected:
     void SetUp() override;
+};
+
+// The private world of a test that runs the whole program: HOME and
+// XDG_DATA_HOME in a fresh folder (so settings and the alarm log never touch
+// the user's), no TRAVIK_ALARM_LOG, fresh globals, and a program folder with
+// the build's skin and control file. Call Enter() from SetUp (it fails the
+// test on an error) and Leave() from TearDown, after the recorder stopped.
+class ProgramWorld {
+  public:
+    void Enter();
+    void Leave();
+    // The program folder, with a trailing '/'.
+    const TempDir& programFolder() const { return program_; }
+    // Where the program's alarm log lies in this world.
+    std::string AlarmLogPath() const;
+
+  private:
+    TempDir home_;
+    TempDir program_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // Processes events until `done` or `milliseconds` have passed.
