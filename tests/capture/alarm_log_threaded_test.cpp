@@ -413,15 +413,14 @@ TEST(AlarmLogTest, AFullQueueDropsTheOldestEntriesAndCountsThem) {
     for (const AlarmRow& r : Rows(path)) {
         files.push_back(r.recordFile);
     }
-    // The newest two always stay; the writer may have taken the first.
+    // The newest two always stay. Of the older four only the one the writer
+    // held while it waited may be kept: which one depends on when it woke.
     ASSERT_GE(files.size(), 3u);
     EXPECT_EQ(files[0], "/r/6.vsr");
     EXPECT_EQ(files[1], "/r/5.vsr");
     EXPECT_EQ(files.back(), "/r/0.vsr");
+    EXPECT_LE(files.size(), 4u);
     EXPECT_EQ(files.size() - 1 + log.Dropped(), 6u);
-    for (const char* lost : {"/r/2.vsr", "/r/3.vsr", "/r/4.vsr"}) {
-        EXPECT_EQ(std::count(files.begin(), files.end(), lost), 0) << lost;
-    }
 }
 
 TEST(AlarmLogTest, TheSoundMarksTheAlarmItPlayedFor) {
