@@ -30,6 +30,9 @@
 namespace travik::ui {
 namespace {
 
+using test::At;
+using test::GreyAt;
+using test::GreySpread;
 using test::SaveScreenshot;
 using test::WaitUntil;
 
@@ -38,36 +41,6 @@ constexpr int kLongWaitMs = 20000;
 
 QRect ToQRect(const PixelRect& r) {
     return {r.left, r.top, r.Width(), r.Height()};
-}
-
-// The colour at a logical point of a grab (a scaled screen's grab has more
-// pixels than the window has points).
-QColor At(const QImage& image, int x, int y) {
-    const double dpr = image.devicePixelRatio();
-    return image.pixelColor(static_cast<int>(x * dpr), static_cast<int>(y * dpr));
-}
-int GreyAt(const QImage& image, int x, int y) {
-    return qGray(At(image, x, y).rgb());
-}
-
-// How much the grey level varies over a rectangle of `image` (logical
-// coordinates): a live scene varies, a flat fill does not.
-double GreySpread(const QImage& image, const QRect& logical) {
-    double sum = 0, squares = 0;
-    int n = 0;
-    for (int y = logical.top(); y < logical.bottom(); y += 4) {
-        for (int x = logical.left(); x < logical.right(); x += 4) {
-            const double g = GreyAt(image, x, y);
-            sum += g;
-            squares += g * g;
-            ++n;
-        }
-    }
-    if (n == 0) {
-        return 0;
-    }
-    const double mean = sum / n;
-    return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
 class ViewerEndToEnd : public ::testing::Test {

@@ -52,31 +52,12 @@
 namespace travik::ui {
 namespace {
 
+using test::GreySpread;
 using test::SaveScreenshot;
 using test::WaitUntil;
 
 constexpr char kPassword[] = "s3cret";
 constexpr int kLongWaitMs = 20000;
-
-double GreySpread(const QImage& image, const QRect& r) {
-    double sum = 0, squares = 0;
-    int n = 0;
-    const double dpr = image.devicePixelRatio();
-    for (int y = r.top(); y < r.bottom(); y += 4) {
-        for (int x = r.left(); x < r.right(); x += 4) {
-            const double g =
-                qGray(image.pixel(static_cast<int>(x * dpr), static_cast<int>(y * dpr)));
-            sum += g;
-            squares += g * g;
-            ++n;
-        }
-    }
-    if (n == 0) {
-        return 0;
-    }
-    const double mean = sum / n;
-    return std::sqrt(std::max(0.0, squares / n - mean * mean));
-}
 
 // What the compositor shows (the window's shape included), when the run
 // script offers its screenshot tool: TRAVIK_COMPOSITOR_SHOT names the tool.

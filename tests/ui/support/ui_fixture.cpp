@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +102,33 @@ std::string SaveScreenshot(const QImage& image, const std::string& name) {
         std::printf("screenshot: could not write %s\n", path.c_str());
     }
     return path;
+}
+
+QColor At(const QImage& image, int x, int y) {
+    const double dpr = image.devicePixelRatio();
+    return image.pixelColor(static_cast<int>(x * dpr), static_cast<int>(y * dpr));
+}
+
+int GreyAt(const QImage& image, int x, int y) {
+    return qGray(At(image, x, y).rgb());
+}
+
+double GreySpread(const QImage& image, const QRect& logical) {
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = logical.top(); y < logical.bottom(); y += 4) {
+        for (int x = logical.left(); x < logical.right(); x += 4) {
+            const double g = GreyAt(image, x, y);
+            sum += g;
+            squares += g * g;
+            ++n;
+        }
+    }
+    if (n == 0) {
+        return 0;
+    }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
 }  // namespace travik::test

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <functional>
@@ -61,6 +62,14 @@ T* VisibleTopLevel() {
 // Saves `image` as build/screenshots/NAME.png (NAME@2x.png for a picture of a
 // scaled screen) and prints where.
 std::string SaveScreenshot(const QImage& image, const std::string& name);
+
+// The colour and grey level at a logical point of a grab (a scaled screen's
+// grab has more pixels than the window has points).
+QColor At(const QImage& image, int x, int y);
+int GreyAt(const QImage& image, int x, int y);
+// How much the grey level varies over a rectangle of `image` (logical
+// coordinates): a live scene varies, a flat fill does not.
+double GreySpread(const QImage& image, const QRect& logical);
 
 // Shows `backdrop` as a loud frameless window of `color` and `size` centred on
 // the screen, so that a window in front of it shows what its region cuts
