@@ -9,8 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdlib>
@@ -22,54 +20,13 @@
 #include "qt/viewer_desktop.h"
 #include "resources/string_table.h"
 #include "ui/support/fake_notifications.h"
+#include "ui/support/private_bus.h"
 #include "ui/support/ui_fixture.h"
 
 namespace travik::ui {
 namespace {
 
-constexpr char kInsideEnv[] = "TRAVIK_TEST_PRIVATE_BUS";
 constexpr int kWaitMs = 10000;
-
-QString BusRunner() {
-    return QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-}
-
-// Runs the current test again in a child under dbus-run-session and checks
-// its outcome.
-void RunAgainOnPrivateBus() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter =
-        QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kInsideEnv, QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(BusRunner(),
-                {QStringLiteral("--"), QCoreApplication::applicationFilePath(), filter});
-    if (!child.waitForFinished(60000)) {
-        child.kill();  // our own child, by its handle
-        child.waitForFinished(5000);
-        FAIL() << "the run on the private bus did not end";
-    }
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-        << "the test did not run on the private bus:\n"
-        << output.toStdString();
-}
-
-// Outside the private bus: run there (or skip without dbus-run-session) and
-// return; inside, go on with the test.
-#define ON_PRIVATE_BUS()                                                                  \
-    if (!qEnvironmentVariableIsSet(kInsideEnv)) {                                         \
-        if (BusRunner().isEmpty()) {                                                      \
-            GTEST_SKIP() << "dbus-run-session is missing (package dbus-bin): no private " \
-                            "session bus for the fake notification service";              \
-        }                                                                                 \
-        RunAgainOnPrivateBus();                                                           \
-        return;                                                                           \
-    }
 
 // The fake on a connection of its own, the notifier on the session bus.
 struct Bus {
