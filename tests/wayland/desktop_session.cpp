@@ -215,7 +215,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         menu.popup(w.mapToGlobal(QPoint(120, 120)));
         ASSERT_TRUE(WaitUntil([&] { return menu.isVisible(); }, 5000));
         const QImage menuShot = Shot(menu, "tray-menu");
-        EXPECT_GT(menuShot.height(), 60) << "four entries";
+        EXPECT_GT(menuShot.height(), 60) << "five entries";
         menu.hide();
 
         // A press on the body asks the compositor to move the window; the
@@ -294,6 +294,12 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
             },
             kLongWaitMs))
             << "the alarm was not logged with a record file in " << logPath;
+        // The player's start is caught, not run.
+        std::vector<dialogs::PlayerCommand> launched;
+        w.SetPlayerStarter([&launched](const dialogs::PlayerCommand& command) {
+            launched.push_back(command);
+            return true;
+        });
         int listsOpened = 0;
         std::vector<capture::AlarmListEntry> listed;
         QStringList firstRow;
@@ -314,14 +320,17 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
             }
             ++listsOpened;
             listed = list->entries();
-            if (const QTreeWidgetItem* item =
-                    list->findChild<QTreeWidget*>(dialogs::AlarmListDialog::kList)
-                        ->topLevelItem(0)) {
+            auto* rows = list->findChild<QTreeWidget*>(dialogs::AlarmListDialog::kList);
+            if (const QTreeWidgetItem* item = rows->topLevelItem(0)) {
                 for (int c = 0; c < item->columnCount(); ++c) {
                     firstRow << item->text(c);
                 }
+                Shot(*list, "alarm-list");
+                // Chosen as a person does: a click, then a double-click.
+                const QRect rowRect = rows->visualItemRect(item);
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
+                QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
             }
-            Shot(*list, "alarm-list");
             list->reject();
         });
         listPoll.start();
@@ -346,27 +355,14 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         EXPECT_TRUE(fileName.startsWith(QStringLiteral("Alarm"))) << fileName.toStdString();
         EXPECT_EQ(firstRow.value(3), QStringLiteral("open")) << "the alarm still lasts";
         EXPECT_EQ(firstRow.value(4), fileName);
-
-        // Choosing the row, with the player's start caught rather than run.
-        std::vector<dialogs::PlayerCommand> launched;
-        dialogs::AlarmListDialog chooser(
-            capture::AlarmLogPath(), [&launched](const capture::AlarmRow& row) {
-                launched.push_back(dialogs::PlayerCommandFor(
-                    QString::fromStdString(capture::PlayerProgram(test::BinaryDirectory())), row));
-                return true;
-            });
-        chooser.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
-        auto* rows = chooser.findChild<QTreeWidget*>(dialogs::AlarmListDialog::kList);
-        ASSERT_EQ(rows->topLevelItemCount(), 1);
-        const QRect rowRect = rows->visualItemRect(rows->topLevelItem(0));
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
-        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
+        // The double-click asked for the player beside the program, on the
+        // alarm's file from its first picture.
         ASSERT_EQ(launched.size(), 1u);
+        EXPECT_EQ(launched[0].program,
+                  QString::fromStdString(capture::PlayerProgram(test::BinaryDirectory())));
         EXPECT_EQ(launched[0].arguments,
                   (QStringList{QString::fromStdString(logged->recordFile), QStringLiteral("--at"),
                                QStringLiteral("0")}));
-        chooser.close();
 
         if (privateBus) {
             ASSERT_TRUE(WaitUntil([&] { return !fake.notices.empty(); }, kLongWaitMs));
