@@ -8,11 +8,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusPendingCall>
-#include <QDBusVariant>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -69,54 +64,6 @@ class InLanguage {
     QFont font_;
 };
 
-// A call answered on the event loop: the item answers on this thread.
-QDBusMessage Call(QDBusConnection& bus, const QDBusMessage& call) {
-    QDBusPendingCall pending = bus.asyncCall(call, kWaitMs);
-    test::WaitUntil([&] { return pending.isFinished(); }, kWaitMs + 1000);
-    return pending.reply();
-}
-
-QVariant Property(QDBusConnection& bus, const QString& service, const QString& path,
-                  const QString& interface, const QString& name) {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << interface << name;
-    const QDBusMessage reply = Call(bus, get);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return {};
-    }
-    return reply.arguments().first().value<QDBusVariant>().variant();
-}
-
-struct MenuEntry {
-    QString label;
-    QString toggleType;
-    int toggleState = -1;
-};
-
-// A dbusmenu layout node (ia{sv}av): its children's entries, separators
-// left out, in order.
-void ReadLayout(const QDBusArgument& node, std::vector<MenuEntry>& entries, bool root) {
-    int id = 0;
-    QVariantMap properties;
-    node.beginStructure();
-    node >> id >> properties;
-    if (!root &&
-        properties.value(QStringLiteral("type")).toString() != QLatin1String("separator")) {
-        entries.push_back({properties.value(QStringLiteral("label")).toString(),
-                           properties.value(QStringLiteral("toggle-type")).toString(),
-                           properties.value(QStringLiteral("toggle-state"), -1).toInt()});
-    }
-    node.beginArray();
-    while (!node.atEnd()) {
-        QDBusVariant child;
-        node >> child;
-        ReadLayout(child.variant().value<QDBusArgument>(), entries, false);
-    }
-    node.endArray();
-    node.endStructure();
-}
-
 class TrayUnderAHost : public test::UiKernelTest {};
 
 TEST_F(TrayUnderAHost, TheTrayRegistersAnItemWhoseMenuHoldsTheCommandsInTheLanguage) {
@@ -138,51 +85,21 @@ TEST_F(TrayUnderAHost, TheTrayRegistersAnItemWhoseMenuHoldsTheCommandsInTheLangu
         // A bus name (the item's own connection), where its objects are.
         ASSERT_FALSE(item.contains(QLatin1Char('/'))) << item.toStdString();
 
-        // The item names its menu; the menu's layout is what a host shows.
-        const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-        const QVariant menuPath = Property(host.bus(), item, QStringLiteral("/StatusNotifierItem"),
-                                           itemInterface, QStringLiteral("Menu"));
-        ASSERT_TRUE(menuPath.canConvert<QDBusObjectPath>()) << "the item has no menu";
-        const QString path = menuPath.value<QDBusObjectPath>().path();
-        QDBusMessage getLayout = QDBusMessage::createMethodCall(
-            item, path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
-        getLayout << 0 << -1 << QStringList();
-        const QDBusMessage layout = Call(host.bus(), getLayout);
-        ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
-        ASSERT_EQ(layout.arguments().size(), 2);
-        std::vector<MenuEntry> entries;
-        ReadLayout(layout.arguments().at(1).value<QDBusArgument>(), entries, true);
+        // The menu as the host shows it.
+        const auto entries = test::ReadItemMenu(host.bus(), item);
+        ASSERT_TRUE(entries.has_value()) << "the item's menu can't be read";
         QStringList labels;
-        for (const MenuEntry& e : entries) {
+        for (const test::TrayMenuEntry& e : *entries) {
             labels << e.label;
         }
         EXPECT_EQ(labels, language.menu);
-        ASSERT_EQ(entries.size(), 5u);
-        EXPECT_EQ(entries[3].toggleType, QStringLiteral("checkmark"));
-        EXPECT_EQ(entries[3].toggleState, 1) << "the switch shows the setting";
+        ASSERT_EQ(entries->size(), 5u);
+        EXPECT_EQ((*entries)[3].toggleType, QStringLiteral("checkmark"));
+        EXPECT_EQ((*entries)[3].toggleState, 1) << "the switch shows the setting";
 
-        // The tool tip as the host shows it: (icon name, icon pixmaps,
-        // title, text).
+        // The tool tip follows the state there too.
         tray.SetAlarm(2, 3);
-        const QVariant tip = Property(host.bus(), item, QStringLiteral("/StatusNotifierItem"),
-                                      itemInterface, QStringLiteral("ToolTip"));
-        ASSERT_TRUE(tip.canConvert<QDBusArgument>());
-        const QDBusArgument tipArgument = tip.value<QDBusArgument>();
-        QString iconName, title, text;
-        tipArgument.beginStructure();
-        tipArgument >> iconName;
-        tipArgument.beginArray();
-        while (!tipArgument.atEnd()) {
-            int w = 0, h = 0;
-            QByteArray bytes;
-            tipArgument.beginStructure();
-            tipArgument >> w >> h >> bytes;
-            tipArgument.endStructure();
-        }
-        tipArgument.endArray();
-        tipArgument >> title >> text;
-        tipArgument.endStructure();
-        EXPECT_EQ(title + text, tray.toolTip());
+        EXPECT_EQ(test::ReadItemToolTip(host.bus(), item), tray.toolTip());
     }
 }
 

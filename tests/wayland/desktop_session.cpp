@@ -7,7 +7,8 @@
 // player's start is caught, not run). Screenshots come from Qt's own grab
 // (a Wayland client cannot read the screen) and go to
 // build/screenshots/PLATFORM-*.png. On a private session bus a fake
-// notification service counts the alarm's notifications.
+// notification service counts the alarm's notifications, and a fake tray
+// host (StatusNotifierWatcher) reads the tray's item and menu over D-Bus.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -45,6 +46,7 @@
 #include "recorder_sim.h"
 #include "support/fakes.h"
 #include "ui/support/fake_notifications.h"
+#include "ui/support/fake_status_notifier_watcher.h"
 #include "ui/support/ui_fixture.h"
 #include "viewer/pallad_dlg.h"
 #include "viewer/picture_view.h"
@@ -185,8 +187,12 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
     QDBusConnection fakeBus =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
     test::FakeNotifications fake(fakeBus);
+    // And a tray host, there before the program looks for one.
+    std::optional<test::WatcherOnItsThread> trayHost;
     if (privateBus) {
         ASSERT_TRUE(fake.Register());
+        trayHost.emplace();
+        ASSERT_TRUE(trayHost->Register());
     }
 
     bool ran = false;
@@ -210,6 +216,22 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
             WaitUntil([&] { return program.desktop()->tray().shown() == TrayStatus::Shown::Alarm; },
                       kLongWaitMs))
             << program.desktop()->tray().toolTip().toStdString();
+        if (trayHost) {
+            // The host got an item whose menu and tool tip are the tray's.
+            ASSERT_TRUE(WaitUntil([&] { return !trayHost->items().empty(); }, kLongWaitMs))
+                << "the tray registered no item with the host";
+            const QString item = trayHost->items().back();
+            const auto entries = test::ReadItemMenu(trayHost->bus(), item);
+            ASSERT_TRUE(entries.has_value()) << "the item's menu can't be read";
+            QStringList labels;
+            for (const test::TrayMenuEntry& e : *entries) {
+                labels << e.label;
+            }
+            EXPECT_EQ(labels,
+                      (QStringList{"Show", "Snapshot", "Record", "Desktop notifications", "Quit"}));
+            EXPECT_EQ(test::ReadItemToolTip(trayHost->bus(), item),
+                      program.desktop()->tray().toolTip());
+        }
         // Its menu, opened as a popup over the window (as a tray host would).
         QMenu& menu = program.desktop()->tray().menu();
         menu.popup(w.mapToGlobal(QPoint(120, 120)));

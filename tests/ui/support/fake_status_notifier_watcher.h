@@ -11,7 +11,10 @@
 #include <QObject>
 #include <QStringList>
 #include <QThread>
+#include <QVariant>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace travik::test {
 
@@ -60,5 +63,18 @@ class WatcherOnItsThread {
     QThread thread_;
     std::unique_ptr<FakeStatusNotifierWatcher> watcher_;
 };
+
+// What a host reads from an item (`item`: its bus name), each call answered
+// on the event loop, since the item answers on this thread.
+struct TrayMenuEntry {
+    QString label;
+    QString toggleType;    // "checkmark" for a switch
+    int toggleState = -1;  // 1 ticked, 0 not, -1 not a switch
+};
+// The entries of the item's menu, separators left out; nothing when it
+// can't be read.
+std::optional<std::vector<TrayMenuEntry>> ReadItemMenu(QDBusConnection& bus, const QString& item);
+// The item's tool tip: its title and text run together.
+std::optional<QString> ReadItemToolTip(QDBusConnection& bus, const QString& item);
 
 }  // namespace travik::test
