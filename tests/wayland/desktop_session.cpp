@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
@@ -239,6 +242,23 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         const QImage menuShot = Shot(menu, "tray-menu");
         EXPECT_GT(menuShot.height(), 60) << "five entries";
         menu.hide();
+
+        // The window's popup menu carries the notifications switch, ticked
+        // as the setting says (on: the settings file does not name it).
+        int popupSwitch = -1;  // -1: no popup, 0: no switch, 1: unticked, 2: ticked
+        QTimer::singleShot(200, &w, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (popup == nullptr) {
+                return;
+            }
+            const auto* item = popup->findChild<QAction*>(QStringLiteral("notifications"));
+            popupSwitch = item == nullptr ? 0 : item->isChecked() ? 2 : 1;
+            popup->close();
+        });
+        QContextMenuEvent popupEvent(QContextMenuEvent::Mouse, QPoint(120, 120),
+                                     w.mapToGlobal(QPoint(120, 120)));
+        QApplication::sendEvent(&w, &popupEvent);
+        EXPECT_EQ(popupSwitch, 2);
 
         // A press on the body asks the compositor to move the window; the
         // window must neither jump nor lose its shape.
