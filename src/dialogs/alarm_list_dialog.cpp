@@ -226,14 +226,21 @@ PlayerCommand PlayerCommandFor(const QString& program, const capture::AlarmRow& 
     return command;
 }
 
-bool LaunchPlayer(const capture::AlarmRow& row) {
-    const PlayerCommand command =
-        PlayerCommandFor(Q(capture::PlayerProgram(platform::ExecutableDirectory())), row);
+bool StartPlayerDetached(const PlayerCommand& command) {
     return QProcess::startDetached(command.program, command.arguments);
 }
 
-void ShowAlarmList(QWidget* parent) {
-    AlarmListDialog dialog(capture::AlarmLogPath(), LaunchPlayer, parent);
+bool LaunchPlayer(const capture::AlarmRow& row, const StartPlayer& start) {
+    if (!start) {
+        return false;
+    }
+    return start(PlayerCommandFor(Q(capture::PlayerProgram(platform::ExecutableDirectory())), row));
+}
+
+void ShowAlarmList(QWidget* parent, const StartPlayer& start) {
+    AlarmListDialog dialog(
+        capture::AlarmLogPath(),
+        [&start](const capture::AlarmRow& row) { return LaunchPlayer(row, start); }, parent);
     dialog.exec();
 }
 

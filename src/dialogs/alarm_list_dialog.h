@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/alarm_list.h"
+#include "dialogs/player_start.h"
 #include "dialogs/skinned_dialog.h"
 
 class QComboBox;
@@ -61,18 +62,13 @@ class AlarmListDialog : public SkinnedDialog {
 
 // The record player and its arguments that play `row`: `program` with the
 // row's file and its first picture.
-struct PlayerCommand {
-    QString program;
-    QStringList arguments;
-};
 PlayerCommand PlayerCommandFor(const QString& program, const capture::AlarmRow& row);
 
-// Starts the record player beside this program on `row`, detached, without
-// a shell.
-bool LaunchPlayer(const capture::AlarmRow& row);
+// Starts the record player beside this program on `row`.
+bool LaunchPlayer(const capture::AlarmRow& row, const StartPlayer& start = StartPlayerDetached);
 
 // The viewer's alarm list: the program's alarm log, each row played in a new
-// record player.
-void ShowAlarmList(QWidget* parent);
+// record player started through `start`.
+void ShowAlarmList(QWidget* parent, const StartPlayer& start = StartPlayerDetached);
 
 }  // namespace travik::dialogs

@@ -9,6 +9,8 @@
 #include "core/settings.h"
 #include "platform/profile.h"
 #include "platform/trace.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 
 namespace travik::ui {
 namespace {
@@ -21,6 +23,10 @@ constexpr char kInterface[] = "org.freedesktop.Notifications";
 constexpr char kShowAction[] = "show";
 constexpr std::size_t kOwnIdsKept = 16;
 
+QString Text(std::uint32_t id) {
+    return QString::fromStdString(resources::LoadString(id));
+}
+
 std::int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -32,6 +38,20 @@ std::int64_t SteadyMs() {
 bool DesktopNotificationsWanted() {
     return platform::GetProfileInt(SettingsFilePath(), kSettingsSection, AlarmNotifier::kSettingKey,
                                    1) != 0;
+}
+
+bool WriteDesktopNotificationsWanted(bool wanted) {
+    return platform::WriteProfileInt(SettingsFilePath(), kSettingsSection,
+                                     AlarmNotifier::kSettingKey, wanted ? 1 : 0);
+}
+
+QString AlarmNotifier::Title(int channel) {
+    return QString::asprintf(Text(msg::kNotifyTitle).toUtf8().constData(), channel);
+}
+
+QString AlarmNotifier::Body(int detail, const QDateTime& when) {
+    const QByteArray time = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    return QString::asprintf(Text(msg::kNotifyBody).toUtf8().constData(), detail, time.constData());
 }
 
 AlarmNotifier::AlarmNotifier(QDBusConnection bus, QObject* parent)
@@ -82,11 +102,8 @@ void AlarmNotifier::Send(int channel, int detail, std::uint32_t replaces) {
     if (!bus_.isConnected()) {
         return;
     }
-    const QDateTime when = QDateTime::currentDateTime();
-    const QString summary = QStringLiteral("Alarm on channel %1").arg(channel);
-    const QString body = QStringLiteral("Alarm %1 at %2")
-                             .arg(detail)
-                             .arg(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QString summary = Title(channel);
+    const QString body = Body(detail, QDateTime::currentDateTime());
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(2));
     hints.insert(QStringLiteral("category"), QStringLiteral("device"));
@@ -94,8 +111,8 @@ void AlarmNotifier::Send(int channel, int detail, std::uint32_t replaces) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
     call << QStringLiteral("Travik") << uint{replaces} << QStringLiteral("travik") << summary
          << body
-         << QStringList{QStringLiteral("default"), QStringLiteral("Show"),
-                        QString::fromLatin1(kShowAction), QStringLiteral("Show viewer")}
+         << QStringList{QStringLiteral("default"), Text(msg::kTrayShow),
+                        QString::fromLatin1(kShowAction), Text(msg::kNotifyShowViewer)}
          << hints << int{-1};
     // Never started by the bus for us: a desktop without the service
     // answers at once.

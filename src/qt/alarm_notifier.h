@@ -38,6 +38,10 @@ class AlarmNotifier : public QObject {
     // time it learns it.
     void OnAlarmNumber(int channel, int detail);
 
+    // The notification's title and body in the current language.
+    static QString Title(int channel);
+    static QString Body(int detail, const QDateTime& when);
+
     // Notify calls whose answer has not come yet (tests wait for 0).
     int callsInFlight() const { return callsInFlight_; }
 
@@ -67,5 +71,7 @@ class AlarmNotifier : public QObject {
 
 // The settings file's answer whether notifications are wanted (default on).
 bool DesktopNotificationsWanted();
+// Writes the answer at once; false when the settings file can't be written.
+bool WriteDesktopNotificationsWanted(bool wanted);
 
 }  // namespace travik::ui

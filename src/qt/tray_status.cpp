@@ -4,10 +4,16 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "widgets/skin_palette.h"
 
 namespace travik::ui {
 namespace {
+
+QString Text(std::uint32_t id) {
+    return QString::fromStdString(resources::LoadString(id));
+}
 
 QColor Colour(palette::Rgb c) {
     return QColor(c.r, c.g, c.b);
@@ -78,8 +84,8 @@ QIcon TrayStatus::IconFor(Shown shown) {
 
 TrayStatus::TrayStatus(Commands commands, QObject* parent)
     : QObject(parent), commands_(std::move(commands)) {
-    auto add = [this](const QString& text, const char* name, std::function<void()>& command) {
-        QAction* action = menu_.addAction(text);
+    auto add = [this](std::uint32_t text, const char* name, std::function<void()>& command) {
+        QAction* action = menu_.addAction(Text(text));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [&command] {
             if (command) {
@@ -87,12 +93,22 @@ TrayStatus::TrayStatus(Commands commands, QObject* parent)
             }
         });
     };
-    add(QStringLiteral("Show"), "show", commands_.show);
+    add(msg::kTrayShow, "show", commands_.show);
     menu_.addSeparator();
-    add(QStringLiteral("Snapshot"), "snapshot", commands_.snapshot);
-    add(QStringLiteral("Record"), "record", commands_.record);
+    add(msg::kTraySnapshot, "snapshot", commands_.snapshot);
+    add(msg::kTrayRecord, "record", commands_.record);
     menu_.addSeparator();
-    add(QStringLiteral("Quit"), "quit", commands_.quit);
+    notifications_ = menu_.addAction(Text(msg::kDesktopNotificationsMenu));
+    notifications_->setObjectName(QStringLiteral("notifications"));
+    notifications_->setCheckable(true);
+    // triggered, not toggled: SetNotificationsChecked must not send a command.
+    connect(notifications_, &QAction::triggered, this, [this](bool on) {
+        if (commands_.notifications) {
+            commands_.notifications(on);
+        }
+    });
+    menu_.addSeparator();
+    add(msg::kTrayQuit, "quit", commands_.quit);
     tray_.setContextMenu(&menu_);
     // A click on the icon itself brings the window up.
     connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
@@ -121,6 +137,10 @@ void TrayStatus::SetAlarm(int channel, int detail) {
     Update();
 }
 
+void TrayStatus::SetNotificationsChecked(bool on) {
+    notifications_->setChecked(on);
+}
+
 TrayStatus::Shown TrayStatus::shown() const {
     switch (connection_) {
         case Connection::Reconnecting:
@@ -138,18 +158,17 @@ void TrayStatus::Update() {
     QString tip;
     switch (now) {
         case Shown::Connected:
-            tip = QStringLiteral("Travik: connected");
+            tip = Text(msg::kTrayConnected);
             break;
         case Shown::Reconnecting:
-            tip = QStringLiteral("Travik: connecting again");
+            tip = Text(msg::kTrayReconnecting);
             break;
         case Shown::Disconnected:
-            tip = QStringLiteral("Travik: not connected");
+            tip = Text(msg::kTrayDisconnected);
             break;
         case Shown::Alarm:
-            tip = QStringLiteral("Travik: alarm %1 on channel %2")
-                      .arg(alarmDetail_)
-                      .arg(alarmChannel_);
+            tip = QString::asprintf(Text(msg::kTrayAlarm).toUtf8().constData(), alarmDetail_,
+                                    alarmChannel_);
             break;
     }
     tray_.setToolTip(tip);

@@ -18,6 +18,8 @@ class TrayStatus : public QObject {
 
     struct Commands {
         std::function<void()> show, snapshot, record, quit;
+        // The desktop-notifications switch was set to on or off.
+        std::function<void(bool)> notifications;
     };
 
     explicit TrayStatus(Commands commands, QObject* parent = nullptr);
@@ -28,6 +30,8 @@ class TrayStatus : public QObject {
     void SetConnection(Connection connection);
     // `channel` and `detail` of the alarm shown; detail 0: none.
     void SetAlarm(int channel, int detail);
+    // Ticks the desktop-notifications switch (sends no command).
+    void SetNotificationsChecked(bool on);
 
     Shown shown() const;
     QString toolTip() const { return tray_.toolTip(); }
@@ -43,6 +47,7 @@ class TrayStatus : public QObject {
 
     Commands commands_;
     QMenu menu_;
+    QAction* notifications_ = nullptr;
     QSystemTrayIcon tray_;
     Connection connection_ = Connection::Connected;
     int alarmChannel_ = 0, alarmDetail_ = 0;

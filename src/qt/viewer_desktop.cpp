@@ -1,5 +1,6 @@
 #include "qt/viewer_desktop.h"
 
+#include "platform/trace.h"
 #include "session/relogin.h"
 #include "viewer/pallad_dlg.h"
 
@@ -21,7 +22,9 @@ ViewerDesktop::ViewerDesktop(QWidget& window, Options options)
             window_->close();
         }
     };
+    commands.notifications = [this](bool on) { SetNotifications(on); };
     tray_ = std::make_unique<TrayStatus>(std::move(commands));
+    tray_->SetNotificationsChecked(options_.notifications);
     tray_->Show();
     notifier_ = std::make_unique<AlarmNotifier>(options_.bus);
     notifier_->SetEnabled(options_.notifications);
@@ -30,6 +33,15 @@ ViewerDesktop::ViewerDesktop(QWidget& window, Options options)
             Raise(*window_);
         }
     });
+}
+
+void ViewerDesktop::SetNotifications(bool on) {
+    notifier_->SetEnabled(on);
+    tray_->SetNotificationsChecked(on);
+    // The switch still holds for this run when the file can't be written.
+    if (options_.saveNotifications && !options_.saveNotifications(on)) {
+        TRACE("ViewerDesktop: the notification setting could not be written\n");
+    }
 }
 
 void ViewerDesktop::Raise(QWidget& window) {

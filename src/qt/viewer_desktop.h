@@ -21,6 +21,9 @@ class ViewerDesktop : public WindowPortObserver {
     struct Options {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bool notifications = true;  // the setting
+        // Keeps the setting when the user turns it on or off; false when it
+        // could not be kept.
+        std::function<bool(bool)> saveNotifications = WriteDesktopNotificationsWanted;
         // The channel whose alarm the window shows (read when it changes).
         std::function<int()> channel;
         // A command of the window by its control identifier.
@@ -31,6 +34,11 @@ class ViewerDesktop : public WindowPortObserver {
 
     // Brings the window up: restored, on top and active.
     static void Raise(QWidget& window);
+
+    // Desktop notifications on or off from now on, the setting written at
+    // once (the popup menu's and the tray's switch).
+    void SetNotifications(bool on);
+    bool notifications() const { return notifier_->enabled(); }
 
     // WindowPortObserver
     void OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam) override;

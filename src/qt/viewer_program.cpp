@@ -41,6 +41,9 @@ int ViewerProgram::Run() {
         desktop.channel = [] { return g_lpAppKernelObject->b_SelectedChannel == 2 ? 2 : 1; };
         desktop.command = [window = window_.get()](int id) { window->OnCommand(id); };
         desktop_ = std::make_unique<ViewerDesktop>(*window_, std::move(desktop));
+        window_->SetNotificationSwitch(
+            {[d = desktop_.get()] { return d->notifications(); },
+             [d = desktop_.get()](bool on) { d->SetNotifications(on); }});
         windowPort_.SetObserver(desktop_.get());
         if (options_.windowCreated) {
             options_.windowCreated(*window_);

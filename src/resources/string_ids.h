@@ -176,6 +176,20 @@ inline constexpr std::uint32_t kAlarmListMenu = 9316;
 inline constexpr std::uint32_t kAlarmListNotRecorded = 9317;
 inline constexpr std::uint32_t kAlarmListNothingToPlay = 9318;
 
+// The desktop notification of an alarm and the tray.
+inline constexpr std::uint32_t kNotifyTitle = 9319;       // %d: the channel
+inline constexpr std::uint32_t kNotifyBody = 9320;        // %d: the alarm; %s: the time
+inline constexpr std::uint32_t kNotifyShowViewer = 9321;  // the notification's action
+inline constexpr std::uint32_t kTrayShow = 9322;
+inline constexpr std::uint32_t kTraySnapshot = 9323;
+inline constexpr std::uint32_t kTrayRecord = 9324;
+inline constexpr std::uint32_t kTrayQuit = 9325;
+inline constexpr std::uint32_t kTrayConnected = 9326;
+inline constexpr std::uint32_t kTrayReconnecting = 9327;
+inline constexpr std::uint32_t kTrayDisconnected = 9328;
+inline constexpr std::uint32_t kTrayAlarm = 9329;  // %d: the alarm, %d: the channel
+inline constexpr std::uint32_t kDesktopNotificationsMenu = 9330;
+
 // Main window tool tips carry the number of their control: 1001, 1047, 1048, 1049,
 // 1122..1124, 8200..8203, 8210, 8211, 8311; popup menu items that of their command:
 // 32773, 32781, 32782.

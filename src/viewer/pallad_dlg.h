@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "controller/viewer_controller.h"
+#include "dialogs/player_start.h"
 #include "remote/key_dispatch.h"
 #include "rules/layout_geometry.h"
 #include "viewer/stale_picture_watch.h"
@@ -106,6 +107,15 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     }
     // Replaces the PTZ selection dialog (tests).
     void SetPtzDialog(remote::PtzDialogFn dialog) { ptzDialog_ = std::move(dialog); }
+    // How the alarm list starts the record player (tests catch it here).
+    void SetPlayerStarter(dialogs::StartPlayer start) { startPlayer_ = std::move(start); }
+    // The popup menu's desktop-notifications switch: whether they are on,
+    // and turning them on or off. Without it the menu has no such item.
+    struct NotificationSwitch {
+        std::function<bool()> on;
+        std::function<void(bool)> set;
+    };
+    void SetNotificationSwitch(NotificationSwitch sw) { notificationSwitch_ = std::move(sw); }
 
     // ---- WindowPortTarget (GUI thread, PresentPicture on the message thread)
     void OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam) override;
@@ -207,6 +217,8 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     WindowMover mover_;
     QEventLoop* loop_ = nullptr;
     std::function<void(const QString&)> statusObserver_;
+    dialogs::StartPlayer startPlayer_ = dialogs::StartPlayerDetached;
+    NotificationSwitch notificationSwitch_;
 };
 
 }  // namespace travik::ui

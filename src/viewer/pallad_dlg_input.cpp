@@ -86,7 +86,7 @@ void CPalladDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_L && !event->isAutoRepeat()) {
-        dialogs::ShowAlarmList(this);
+        dialogs::ShowAlarmList(this, startPlayer_);
         return;
     }
     const Shortcut shortcut = ShortcutForKey(event->key(), panelStyle());
@@ -145,12 +145,23 @@ void CPalladDlg::contextMenuEvent(QContextMenuEvent* event) {
     QAction* alarms =
         menu.addAction(QString::fromStdString(resources::LoadString(msg::kAlarmListMenu)));
     alarms->setShortcut(QKeySequence(Qt::Key_L));
+    QAction* notifications = nullptr;
+    if (notificationSwitch_.on && notificationSwitch_.set) {
+        notifications = menu.addAction(
+            QString::fromStdString(resources::LoadString(msg::kDesktopNotificationsMenu)));
+        notifications->setObjectName(QStringLiteral("notifications"));
+        notifications->setCheckable(true);
+        notifications->setChecked(notificationSwitch_.on());
+    }
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == nullptr) {
         return;
     }
-    if (chosen == alarms) {
-        dialogs::ShowAlarmList(this);
+    if (chosen == notifications) {
+        // The action ticked itself: its state is the user's choice.
+        notificationSwitch_.set(notifications->isChecked());
+    } else if (chosen == alarms) {
+        dialogs::ShowAlarmList(this, startPlayer_);
     } else if (chosen == full) {
         OnCommand(kCmdFullScreen);
     } else if (chosen == retr) {

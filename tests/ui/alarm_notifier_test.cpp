@@ -4,69 +4,29 @@
 // every Notify call it gets.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "core/settings.h"
 #include "qt/alarm_notifier.h"
 #include "qt/viewer_desktop.h"
+#include "resources/string_table.h"
 #include "ui/support/fake_notifications.h"
+#include "ui/support/private_bus.h"
 #include "ui/support/ui_fixture.h"
 
 namespace travik::ui {
 namespace {
 
-constexpr char kInsideEnv[] = "TRAVIK_TEST_PRIVATE_BUS";
 constexpr int kWaitMs = 10000;
-
-QString BusRunner() {
-    return QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-}
-
-// Runs the current test again in a child under dbus-run-session and checks
-// its outcome.
-void RunAgainOnPrivateBus() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter =
-        QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kInsideEnv, QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(BusRunner(),
-                {QStringLiteral("--"), QCoreApplication::applicationFilePath(), filter});
-    if (!child.waitForFinished(60000)) {
-        child.kill();  // our own child, by its handle
-        child.waitForFinished(5000);
-        FAIL() << "the run on the private bus did not end";
-    }
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-        << "the test did not run on the private bus:\n"
-        << output.toStdString();
-}
-
-// Outside the private bus: run there (or skip without dbus-run-session) and
-// return; inside, go on with the test.
-#define ON_PRIVATE_BUS()                                                                  \
-    if (!qEnvironmentVariableIsSet(kInsideEnv)) {                                         \
-        if (BusRunner().isEmpty()) {                                                      \
-            GTEST_SKIP() << "dbus-run-session is missing (package dbus-bin): no private " \
-                            "session bus for the fake notification service";              \
-        }                                                                                 \
-        RunAgainOnPrivateBus();                                                           \
-        return;                                                                           \
-    }
 
 // The fake on a connection of its own, the notifier on the session bus.
 struct Bus {
@@ -227,6 +187,149 @@ TEST(AlarmNotifier, WithoutTheServiceOnlyTheNotificationIsLost) {
     ASSERT_TRUE(bus.Settle());
     ASSERT_EQ(bus.fake.notices.size(), 1u);
     EXPECT_EQ(bus.fake.notices[0].replaces, 0u);
+}
+
+// The tray and the notification in each language the program ships.
+TEST(DesktopTexts, TheTrayMenuToolTipAndNotificationSpeakTheChosenLanguage) {
+    ON_PRIVATE_BUS();
+    struct Case {
+        std::uint16_t languageId;
+        QStringList menu;  // Show, Snapshot, Record, notifications, Quit
+        const char* toolTip;
+        const char* title;
+        const char* bodyStart;
+        const char* showViewer;
+    };
+    const std::vector<Case> cases = {
+        {1033,
+         {"Show", "Snapshot", "Record", "Desktop notifications", "Quit"},
+         "Travik: alarm 3 on channel 2",
+         "Alarm on channel 2",
+         "Alarm 3 at ",
+         "Show viewer"},
+        {1036,
+         {"Afficher", "Instantané", "Enregistrer", "Notifications du bureau", "Quitter"},
+         "Travik : alarme 3 sur le canal 2",
+         "Alarme sur le canal 2",
+         "Alarme 3 à ",
+         "Afficher la visionneuse"},
+        {1031,
+         {"Anzeigen", "Schnappschuss", "Aufnehmen", "Desktop-Benachrichtigungen", "Beenden"},
+         "Travik: Alarm 3 auf Kanal 2",
+         "Alarm auf Kanal 2",
+         "Alarm 3 um ",
+         "Viewer anzeigen"},
+        {1041,
+         {"表示", "スナップショット", "録画", "デスクトップ通知", "終了"},
+         "Travik: アラーム 3（チャンネル 2）",
+         "チャンネル 2 でアラーム",
+         "アラーム 3（",
+         "ビューアを表示"},
+        {1042,
+         {"보기", "스냅샷", "녹화", "데스크톱 알림", "종료"},
+         "Travik: 알람 3 (채널 2)",
+         "채널 2 알람",
+         "알람 3 (",
+         "뷰어 보기"},
+        {1028,
+         {"顯示", "快照", "錄影", "桌面通知", "結束"},
+         "Travik：警報 3（頻道 2）",
+         "頻道 2 警報",
+         "警報 3（",
+         "顯示檢視器"},
+    };
+    auto fakeBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                 QStringLiteral("fake-notifications"));
+    test::FakeNotifications fake(fakeBus);
+    ASSERT_TRUE(fake.Register());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languageId);
+        const resources::LanguageChoice language =
+            resources::ChooseLanguage(c.languageId, test::BinaryDirectory());
+        ASSERT_EQ(language.languageId, c.languageId) << "no table for the language";
+        resources::SetCurrent(language.table);
+        QWidget window;
+        ViewerDesktop::Options options;
+        options.command = [](int) {};
+        options.channel = [] { return 2; };
+        ViewerDesktop desktop(window, std::move(options));
+        QStringList menu;
+        for (const QAction* action : desktop.tray().menu().actions()) {
+            if (!action->isSeparator()) {
+                menu << action->text();
+            }
+        }
+        EXPECT_EQ(menu, c.menu);
+        fake.notices.clear();
+        desktop.OnAlarmNumber(3);
+        EXPECT_EQ(desktop.tray().toolTip(), QString::fromUtf8(c.toolTip));
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return desktop.notifier().callsInFlight() == 0; }, kWaitMs));
+        ASSERT_EQ(fake.notices.size(), 1u);
+        EXPECT_EQ(fake.notices[0].summary, QString::fromUtf8(c.title));
+        EXPECT_TRUE(fake.notices[0].body.startsWith(QString::fromUtf8(c.bodyStart)))
+            << fake.notices[0].body.toStdString();
+        EXPECT_EQ(fake.notices[0].actions.value(1), c.menu.value(0));
+        EXPECT_EQ(fake.notices[0].actions.value(3), QString::fromUtf8(c.showViewer));
+    }
+    resources::SetCurrent(resources::StringTable::English());
+    fake.Unregister();
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
+}
+
+class NotificationSwitch : public test::KernelTest {};
+
+// The switch (here the tray's; the popup menu calls the same) writes the
+// setting at once and stops or starts the notifications there and then.
+TEST_F(NotificationSwitch, WritesTheSettingAndStopsAndStartsTheNotifications) {
+    ON_PRIVATE_BUS();
+    auto fakeBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                 QStringLiteral("fake-notifications"));
+    test::FakeNotifications fake(fakeBus);
+    ASSERT_TRUE(fake.Register());
+    QWidget window;
+    ViewerDesktop::Options options;
+    options.command = [](int) {};
+    options.channel = [] { return 1; };
+    options.notifications = DesktopNotificationsWanted();
+    ViewerDesktop desktop(window, std::move(options));
+    std::int64_t now = 1000000;
+    desktop.notifier().SetClock([&now] { return now; });
+    QAction* sw = desktop.tray().menu().findChild<QAction*>(QStringLiteral("notifications"));
+    ASSERT_NE(sw, nullptr);
+    ASSERT_TRUE(sw->isCheckable());
+    EXPECT_TRUE(sw->isChecked()) << "on by default";
+    // One alarm, then the next one far enough apart to be another.
+    auto alarm = [&](int detail) {
+        desktop.OnAlarmNumber(static_cast<std::uint8_t>(detail));
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return desktop.notifier().callsInFlight() == 0; }, kWaitMs));
+        desktop.OnAlarmNumber(0);
+        now += AlarmNotifier::kMergeMs + 1;
+    };
+    alarm(3);
+    ASSERT_EQ(fake.notices.size(), 1u);
+
+    sw->trigger();  // off
+    EXPECT_FALSE(sw->isChecked());
+    EXPECT_FALSE(desktop.notifications());
+    EXPECT_FALSE(DesktopNotificationsWanted()) << test::ReadFile(SettingsFilePath());
+    alarm(4);
+    EXPECT_EQ(fake.notices.size(), 1u) << "turned off, yet notified";
+
+    desktop.SetNotifications(true);  // as the popup menu does
+    EXPECT_TRUE(sw->isChecked()) << "the tray's switch follows the popup menu's";
+    EXPECT_TRUE(DesktopNotificationsWanted());
+    alarm(5);
+    ASSERT_EQ(fake.notices.size(), 2u);
+    EXPECT_TRUE(fake.notices[1].body.startsWith(QStringLiteral("Alarm 5 ")));
+
+    // The program's own save at the end keeps the user's choice.
+    sw->trigger();
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_FALSE(DesktopNotificationsWanted());
+    fake.Unregister();
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
 }
 
 TEST(AlarmNotifier, WithoutASessionBusNothingIsSent) {

@@ -7,18 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 #include <set>
 #include <vector>
 
 #include "capture/alarm_log.h"
+#include "capture/player_launch.h"
 #include "core/globals.h"
 #include "dialogs/alarm_list_dialog.h"
 #include "dialogs/application_info_dialog.h"
 #include "platform/sync.h"
+#include "platform/system.h"
 #include "recorder_sim.h"
 #include "resources/string_table.h"
 #include "rules/panel_table.h"
@@ -527,6 +532,100 @@ TEST_F(ViewerWindow, LOpensTheAlarmListOfTheProgramsLog) {
     QTest::keyClick(&w, Qt::Key_L);
     ::unsetenv("TRAVIK_ALARM_LOG");
     EXPECT_EQ(rows, 1);
+}
+
+TEST_F(ViewerWindow, ChoosingAnAlarmInTheListStartsThePlayerOnThatRowsFileAndPicture) {
+    const std::string path = dir.File("alarms.db");
+    const std::string older = dir.File("Alarm261213T040506.vsr");
+    const std::string newer = dir.File("Alarm 261213T050000.vsr");  // a space in the name
+    test::WriteFile(older, "x");
+    test::WriteFile(newer, "x");
+    {
+        capture::AlarmLog log(capture::AlarmLog::Options{path, 64, 2000, {}});
+        capture::AlarmStartInfo info;
+        info.recordFile = older;
+        info.firstPicture = 12;
+        log.Start(info, {1'797'130'000'000, 0});
+        info.recordFile = newer;
+        info.firstPicture = 40;
+        log.Start(info, {1'797'133'600'000, 0});
+    }
+    ::setenv("TRAVIK_ALARM_LOG", path.c_str(), 1);
+    CPalladDlg& w = Make({});
+    std::vector<dialogs::PlayerCommand> started;
+    w.SetPlayerStarter([&started](const dialogs::PlayerCommand& command) {
+        started.push_back(command);
+        return true;
+    });
+    // The second row (the older alarm) chosen with Enter, then the first
+    // with a double-click.
+    QTimer::singleShot(0, &w, [&] {
+        auto* list = dynamic_cast<dialogs::AlarmListDialog*>(QApplication::activeModalWidget());
+        if (list == nullptr) {
+            return;
+        }
+        auto* rows = list->findChild<QTreeWidget*>(dialogs::AlarmListDialog::kList);
+        if (rows->topLevelItemCount() == 2) {
+            rows->setCurrentItem(rows->topLevelItem(1));
+            QTest::keyClick(rows, Qt::Key_Return);
+            rows->setCurrentItem(rows->topLevelItem(0));
+            emit rows->itemDoubleClicked(rows->topLevelItem(0), 0);
+        }
+        list->close();
+    });
+    QTest::keyClick(&w, Qt::Key_L);
+    ::unsetenv("TRAVIK_ALARM_LOG");
+    const QString program =
+        QString::fromStdString(capture::PlayerProgram(platform::ExecutableDirectory()));
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].program, program);
+    EXPECT_EQ(started[0].arguments, (QStringList{QString::fromStdString(older), "--at", "12"}));
+    EXPECT_EQ(started[1].program, program);
+    EXPECT_EQ(started[1].arguments, (QStringList{QString::fromStdString(newer), "--at", "40"}));
+}
+
+TEST_F(ViewerWindow, ThePopupMenuSwitchesDesktopNotificationsOnAndOff) {
+    CPalladDlg& w = Make({});
+    // Opens the popup menu, and reports and chooses its notifications item.
+    auto choose = [&w](bool& offered, bool& shownChecked) {
+        offered = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            auto* item = menu->findChild<QAction*>(QStringLiteral("notifications"));
+            if (item == nullptr) {
+                menu->close();
+                return;
+            }
+            offered = true;
+            shownChecked = item->isChecked();
+            menu->setActiveAction(item);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                w.mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(&w, &event);
+    };
+    bool offered = false, shownChecked = false;
+    choose(offered, shownChecked);
+    EXPECT_FALSE(offered) << "no switch without the desktop side";
+
+    bool on = true;
+    std::vector<bool> set;
+    w.SetNotificationSwitch({[&on] { return on; },
+                             [&](bool value) {
+                                 set.push_back(value);
+                                 on = value;
+                             }});
+    choose(offered, shownChecked);
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(shownChecked);
+    choose(offered, shownChecked);
+    ASSERT_TRUE(offered);
+    EXPECT_FALSE(shownChecked);
+    EXPECT_EQ(set, (std::vector<bool>{false, true}));
 }
 
 TEST_F(ViewerWindow, TitleTextsAndToolTipsCarryServerVersionAndShortcuts) {

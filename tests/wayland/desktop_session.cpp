@@ -7,10 +7,14 @@
 // player's start is caught, not run). Screenshots come from Qt's own grab
 // (a Wayland client cannot read the screen) and go to
 // build/screenshots/PLATFORM-*.png. On a private session bus a fake
-// notification service counts the alarm's notifications.
+// notification service counts the alarm's notifications, and a fake tray
+// host (StatusNotifierWatcher) reads the tray's item and menu over D-Bus.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,6 +49,7 @@
 #include "recorder_sim.h"
 #include "support/fakes.h"
 #include "ui/support/fake_notifications.h"
+#include "ui/support/fake_status_notifier_watcher.h"
 #include "ui/support/ui_fixture.h"
 #include "viewer/pallad_dlg.h"
 #include "viewer/picture_view.h"
@@ -185,8 +190,12 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
     QDBusConnection fakeBus =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
     test::FakeNotifications fake(fakeBus);
+    // And a tray host, there before the program looks for one.
+    std::optional<test::WatcherOnItsThread> trayHost;
     if (privateBus) {
         ASSERT_TRUE(fake.Register());
+        trayHost.emplace();
+        ASSERT_TRUE(trayHost->Register());
     }
 
     bool ran = false;
@@ -210,13 +219,46 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
             WaitUntil([&] { return program.desktop()->tray().shown() == TrayStatus::Shown::Alarm; },
                       kLongWaitMs))
             << program.desktop()->tray().toolTip().toStdString();
+        if (trayHost) {
+            // The host got an item whose menu and tool tip are the tray's.
+            ASSERT_TRUE(WaitUntil([&] { return !trayHost->items().empty(); }, kLongWaitMs))
+                << "the tray registered no item with the host";
+            const QString item = trayHost->items().back();
+            const auto entries = test::ReadItemMenu(trayHost->bus(), item);
+            ASSERT_TRUE(entries.has_value()) << "the item's menu can't be read";
+            QStringList labels;
+            for (const test::TrayMenuEntry& e : *entries) {
+                labels << e.label;
+            }
+            EXPECT_EQ(labels,
+                      (QStringList{"Show", "Snapshot", "Record", "Desktop notifications", "Quit"}));
+            EXPECT_EQ(test::ReadItemToolTip(trayHost->bus(), item),
+                      program.desktop()->tray().toolTip());
+        }
         // Its menu, opened as a popup over the window (as a tray host would).
         QMenu& menu = program.desktop()->tray().menu();
         menu.popup(w.mapToGlobal(QPoint(120, 120)));
         ASSERT_TRUE(WaitUntil([&] { return menu.isVisible(); }, 5000));
         const QImage menuShot = Shot(menu, "tray-menu");
-        EXPECT_GT(menuShot.height(), 60) << "four entries";
+        EXPECT_GT(menuShot.height(), 60) << "five entries";
         menu.hide();
+
+        // The window's popup menu carries the notifications switch, ticked
+        // as the setting says (on: the settings file does not name it).
+        int popupSwitch = -1;  // -1: no popup, 0: no switch, 1: unticked, 2: ticked
+        QTimer::singleShot(200, &w, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (popup == nullptr) {
+                return;
+            }
+            const auto* item = popup->findChild<QAction*>(QStringLiteral("notifications"));
+            popupSwitch = item == nullptr ? 0 : item->isChecked() ? 2 : 1;
+            popup->close();
+        });
+        QContextMenuEvent popupEvent(QContextMenuEvent::Mouse, QPoint(120, 120),
+                                     w.mapToGlobal(QPoint(120, 120)));
+        QApplication::sendEvent(&w, &popupEvent);
+        EXPECT_EQ(popupSwitch, 2);
 
         // A press on the body asks the compositor to move the window; the
         // window must neither jump nor lose its shape.
@@ -294,6 +336,12 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
             },
             kLongWaitMs))
             << "the alarm was not logged with a record file in " << logPath;
+        // The player's start is caught, not run.
+        std::vector<dialogs::PlayerCommand> launched;
+        w.SetPlayerStarter([&launched](const dialogs::PlayerCommand& command) {
+            launched.push_back(command);
+            return true;
+        });
         int listsOpened = 0;
         std::vector<capture::AlarmListEntry> listed;
         QStringList firstRow;
@@ -314,14 +362,17 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
             }
             ++listsOpened;
             listed = list->entries();
-            if (const QTreeWidgetItem* item =
-                    list->findChild<QTreeWidget*>(dialogs::AlarmListDialog::kList)
-                        ->topLevelItem(0)) {
+            auto* rows = list->findChild<QTreeWidget*>(dialogs::AlarmListDialog::kList);
+            if (const QTreeWidgetItem* item = rows->topLevelItem(0)) {
                 for (int c = 0; c < item->columnCount(); ++c) {
                     firstRow << item->text(c);
                 }
+                Shot(*list, "alarm-list");
+                // Chosen as a person does: a click, then a double-click.
+                const QRect rowRect = rows->visualItemRect(item);
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
+                QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
             }
-            Shot(*list, "alarm-list");
             list->reject();
         });
         listPoll.start();
@@ -346,27 +397,14 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         EXPECT_TRUE(fileName.startsWith(QStringLiteral("Alarm"))) << fileName.toStdString();
         EXPECT_EQ(firstRow.value(3), QStringLiteral("open")) << "the alarm still lasts";
         EXPECT_EQ(firstRow.value(4), fileName);
-
-        // Choosing the row, with the player's start caught rather than run.
-        std::vector<dialogs::PlayerCommand> launched;
-        dialogs::AlarmListDialog chooser(
-            capture::AlarmLogPath(), [&launched](const capture::AlarmRow& row) {
-                launched.push_back(dialogs::PlayerCommandFor(
-                    QString::fromStdString(capture::PlayerProgram(test::BinaryDirectory())), row));
-                return true;
-            });
-        chooser.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
-        auto* rows = chooser.findChild<QTreeWidget*>(dialogs::AlarmListDialog::kList);
-        ASSERT_EQ(rows->topLevelItemCount(), 1);
-        const QRect rowRect = rows->visualItemRect(rows->topLevelItem(0));
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
-        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
+        // The double-click asked for the player beside the program, on the
+        // alarm's file from its first picture.
         ASSERT_EQ(launched.size(), 1u);
+        EXPECT_EQ(launched[0].program,
+                  QString::fromStdString(capture::PlayerProgram(test::BinaryDirectory())));
         EXPECT_EQ(launched[0].arguments,
                   (QStringList{QString::fromStdString(logged->recordFile), QStringLiteral("--at"),
                                QStringLiteral("0")}));
-        chooser.close();
 
         if (privateBus) {
             ASSERT_TRUE(WaitUntil([&] { return !fake.notices.empty(); }, kLongWaitMs));
