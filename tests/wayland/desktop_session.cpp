@@ -100,6 +100,17 @@ QImage Shot(QWidget& w, const std::string& name) {
     return image;
 }
 
+// A frameless window's rounded shape in its own grab, which holds the alpha
+// channel the compositor gets and ignores the mask. A Wayland compositor
+// shows the whole buffer, so outside the shape must be see-through there;
+// X11 cuts the window itself, which paints its whole rectangle opaque as it
+// always did. Without a mask (full screen) the whole window is opaque.
+std::string ShapeFaults(const QWidget& w, const QImage& shot) {
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QRegion shape = w.mask().isEmpty() ? QRegion(w.rect()) : w.mask();
+    return test::ShapeFaults(shot, shape, wayland);
+}
+
 class DesktopSession : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -138,6 +149,7 @@ class DesktopSession : public ::testing::Test {
                 ->setText(kPassword);
             loginShot = Shot(dialog, "login");
             loginMasked = !dialog.mask().isEmpty();
+            loginShapeFaults = ShapeFaults(dialog, loginShot);
             QTimer::singleShot(0, &dialog, [&dialog] {
                 QTest::mouseClick(
                     dialog.findChild<QAbstractButton*>(QString::number(dialogs::RDlgLgoin::kIdOk)),
@@ -162,6 +174,7 @@ class DesktopSession : public ::testing::Test {
     std::unique_ptr<sim::Recorder> recorder;
     QImage loginShot;
     bool loginMasked = false;
+    std::string loginShapeFaults;
     test::ProgramWorld world_;
 
   private:
@@ -202,6 +215,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         CompositorShot("viewer-compact");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0) << "the picture is flat";
         EXPECT_FALSE(w.mask().isEmpty()) << "the rounded window shape";
+        EXPECT_EQ(ShapeFaults(w, shot), "") << "compact";
         const QSize compact = w.size();
 
         // The tray follows the alarm.
@@ -234,6 +248,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         const QSize extended = w.size();
         shot = Shot(w, "viewer-extended");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
+        EXPECT_EQ(ShapeFaults(w, shot), "") << "extended";
 
         w.OnCommand(CPalladDlg::kIdFullScreen);
         ASSERT_TRUE(WaitUntil([&] { return w.fullScreen(); }, 5000));
@@ -248,6 +263,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
         EXPECT_EQ(qGray(shot.pixel(2, 2)), 0) << "black around the picture";
         EXPECT_TRUE(w.mask().isEmpty()) << "no rounded corners in full screen";
+        EXPECT_EQ(ShapeFaults(w, shot), "") << "full screen";
 
         QTest::keyClick(&w, Qt::Key_Escape);
         EXPECT_FALSE(w.fullScreen());
@@ -256,6 +272,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         EXPECT_FALSE(w.mask().isEmpty());
         shot = Shot(w, "viewer-after-fullscreen");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
+        EXPECT_EQ(ShapeFaults(w, shot), "") << "after full screen";
 
         // The sheet opens once the configuration has been read; it is modal,
         // so a timer looks at it from inside its own loop and closes it.
@@ -321,7 +338,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
                     firstRow << item->text(c);
                 }
             }
-            Shot(*list, "alarm-list");
+            EXPECT_EQ(ShapeFaults(*list, Shot(*list, "alarm-list")), "") << "the alarm list";
             list->reject();
         });
         listPoll.start();
@@ -381,6 +398,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
     EXPECT_EQ(code, 0);
     ASSERT_FALSE(loginShot.isNull()) << "the login dialog was never shown";
     EXPECT_TRUE(loginMasked) << "the login dialog's rounded shape";
+    EXPECT_EQ(loginShapeFaults, "") << "the login dialog";
     if (!privateBus) {
         std::printf("no private session bus: the notification was not checked\n");
     }
