@@ -341,7 +341,7 @@ void CPalladDlg::PerformFullScreenSwitch() {
     showFullScreen();
     // Without a window manager nobody else makes the window cover the screen.
     setGeometry(area);
-    clearMask();
+    UnshapeRoundedWindow(*this);
     const PixelRect& pic = kLayouts[layout_].picture;
     const PixelRect fit = FitPicture(area.width(), area.height(), pic.Width(), pic.Height());
     picture_->setGeometry(ToQRect(fit));

@@ -1,5 +1,7 @@
 #include "widgets/rounded_window.h"
 
+#include <QChildEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
@@ -7,6 +9,82 @@
 #include "widgets/frameless.h"
 
 namespace travik::ui {
+namespace {
+
+// Marks a child's mask as the window's corners rather than its own.
+constexpr char kCornerMask[] = "travikCornerMask";
+
+// A see-through window's children paint with their own painters, which the
+// window's clip does not reach: a child that reaches into a cut-away corner
+// gets the shape as its mask while it stays there.
+class CornerGuard : public QObject {
+  public:
+    explicit CornerGuard(QWidget& window) : QObject(&window), window_(window) {
+        window.installEventFilter(this);
+        for (QObject* child : window.children()) {
+            Watch(child);
+        }
+    }
+
+    void FitAll() {
+        for (QObject* child : window_.children()) {
+            if (child->isWidgetType()) {
+                Fit(static_cast<QWidget&>(*child));
+            }
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_) {
+            if (event->type() == QEvent::ChildPolished) {
+                Watch(static_cast<QChildEvent*>(event)->child());
+            }
+        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            Fit(static_cast<QWidget&>(*watched));
+        }
+        return false;
+    }
+
+  private:
+    void Watch(QObject* child) {
+        if (child == nullptr || !child->isWidgetType() || child->parent() != &window_) {
+            return;
+        }
+        child->removeEventFilter(this);  // polished again: watched once
+        child->installEventFilter(this);
+        Fit(static_cast<QWidget&>(*child));
+    }
+
+    void Fit(QWidget& child) const {
+        if (child.isWindow()) {
+            return;  // a dialog or popup of its own
+        }
+        const QRegion shape = window_.mask();
+        const QRect place = child.geometry();
+        const bool ours = child.property(kCornerMask).toBool();
+        if (shape.isEmpty() || (QRegion(place) - shape).isEmpty()) {
+            if (ours) {
+                child.clearMask();
+                child.setProperty(kCornerMask, false);
+            }
+            return;
+        }
+        if (!ours && !child.mask().isEmpty()) {
+            return;  // shaped by itself: left alone
+        }
+        child.setMask((shape & place).translated(-place.topLeft()));
+        child.setProperty(kCornerMask, true);
+    }
+
+    QWidget& window_;
+};
+
+CornerGuard* GuardOf(QWidget& window) {
+    return window.findChild<CornerGuard*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
 
 ShapeMethod PlatformShapeMethod() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
@@ -17,12 +95,25 @@ ShapeMethod PlatformShapeMethod() {
 void MakeRoundedWindow(QWidget& window, int corner, ShapeMethod method) {
     if (method == ShapeMethod::kPaint) {
         window.setAttribute(Qt::WA_TranslucentBackground);
+        if (GuardOf(window) == nullptr) {
+            new CornerGuard(window);
+        }
     }
     ReshapeRoundedWindow(window, corner);
 }
 
 void ReshapeRoundedWindow(QWidget& window, int corner) {
     window.setMask(RoundRectRegion(window.size(), corner, corner));
+    if (CornerGuard* guard = GuardOf(window)) {
+        guard->FitAll();
+    }
+}
+
+void UnshapeRoundedWindow(QWidget& window) {
+    window.clearMask();
+    if (CornerGuard* guard = GuardOf(window)) {
+        guard->FitAll();
+    }
 }
 
 void BeginShapedPaint(QPainter& painter, const QWidget& window) {

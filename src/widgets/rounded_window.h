@@ -20,11 +20,15 @@ ShapeMethod PlatformShapeMethod();
 
 // From the window's constructor, before it is first shown (an alpha channel
 // can't be given to a window that already exists): the shape and, for
-// kPaint, the see-through background.
+// kPaint, the see-through background; a child placed into a cut-away corner
+// is then masked to the shape as well.
 void MakeRoundedWindow(QWidget& window, int corner, ShapeMethod method = PlatformShapeMethod());
 
 // The shape for the window's present size (after each resize).
 void ReshapeRoundedWindow(QWidget& window, int corner);
+
+// Square, without a mask (full screen); ReshapeRoundedWindow rounds it again.
+void UnshapeRoundedWindow(QWidget& window);
 
 // First thing in the window's paintEvent. A see-through window's painter is
 // kept inside the shape (nothing outside it, however the rest paints), and

@@ -59,14 +59,29 @@ TEST(RoundedWindow, PaintedShapeIsSeeThroughOutsideAndOpaqueInsideAtEverySize) {
     }
 }
 
-TEST(RoundedWindow, ChildrenDoNotShowInThePaintedCorners) {
+TEST(RoundedWindow, ChildrenDoNotShowInThePaintedCornersWhereverTheyGo) {
     BandWindow window(ShapeMethod::kPaint);
-    QWidget child(&window);
-    child.setAutoFillBackground(true);
-    child.setGeometry(0, 60, 120, 20);
+    QWidget inCorner(&window);  // there before the window is shown
+    inCorner.setAutoFillBackground(true);
+    inCorner.setGeometry(0, 60, 120, 20);
     window.show();
-    const QImage grab = window.grab().toImage();
-    EXPECT_EQ(test::ShapeFaults(grab, window.mask(), true), "");
+    EXPECT_EQ(test::ShapeFaults(window.grab().toImage(), window.mask(), true), "");
+
+    QWidget later(&window);  // added to a shown window, then moved into a corner
+    later.setAutoFillBackground(true);
+    later.setGeometry(40, 30, 20, 20);
+    later.show();
+    later.move(100, 0);
+    EXPECT_EQ(test::ShapeFaults(window.grab().toImage(), window.mask(), true), "");
+
+    // Out of the corner, or the window square (full screen): whole again.
+    inCorner.setGeometry(20, 60, 80, 20);
+    EXPECT_TRUE(inCorner.mask().isEmpty());
+    UnshapeRoundedWindow(window);
+    EXPECT_TRUE(later.mask().isEmpty());
+    EXPECT_EQ(test::ShapeFaults(window.grab().toImage(), QRegion(window.rect()), true), "");
+    ReshapeRoundedWindow(window, kCorner);
+    EXPECT_EQ(test::ShapeFaults(window.grab().toImage(), window.mask(), true), "");
 }
 
 TEST(RoundedWindow, ACutWindowPaintsItsWholeRectangleAsBefore) {
@@ -83,7 +98,7 @@ TEST(RoundedWindow, APaintedWindowWithoutItsShapeIsOpaqueWhole) {
     // Full screen: square, nothing see-through.
     BandWindow window(ShapeMethod::kPaint);
     window.show();
-    window.clearMask();
+    UnshapeRoundedWindow(window);
     const QImage grab = window.grab().toImage();
     EXPECT_EQ(test::ShapeFaults(grab, QRegion(window.rect()), true), "");
     EXPECT_EQ(grab.pixelColor(0, 0), kBand);
