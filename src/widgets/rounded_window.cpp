@@ -80,8 +80,14 @@ class CornerGuard : public QObject {
     QWidget& window_;
 };
 
+// (Not findChild: without its own meta-object a guard is any QObject to it.)
 CornerGuard* GuardOf(QWidget& window) {
-    return window.findChild<CornerGuard*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QObject* child : window.children()) {
+        if (auto* guard = dynamic_cast<CornerGuard*>(child)) {
+            return guard;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace

@@ -86,9 +86,14 @@ TEST(RoundedWindow, ChildrenDoNotShowInThePaintedCornersWhereverTheyGo) {
 
 TEST(RoundedWindow, ACutWindowPaintsItsWholeRectangleAsBefore) {
     BandWindow window(ShapeMethod::kMask);
+    QWidget child(&window);
+    child.setAutoFillBackground(true);
+    child.setGeometry(0, 60, 120, 20);
     window.show();
+    window.resize(130, 90);
     EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_FALSE(window.mask().contains(QPoint(0, 0)));
+    EXPECT_EQ(window.mask(), RoundRectRegion(QSize(130, 90), kCorner, kCorner));
+    EXPECT_TRUE(child.mask().isEmpty());
     const QImage grab = window.grab().toImage();
     EXPECT_EQ(test::ShapeFaults(grab, window.mask(), false), "");
     EXPECT_EQ(grab.pixelColor(0, 0), kBand) << "the window system cuts the corner, not the paint";
