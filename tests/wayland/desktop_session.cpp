@@ -61,10 +61,11 @@ constexpr int kLongWaitMs = 20000;
 
 // What the compositor shows (the window's shape included), when the run
 // script offers its screenshot tool: TRAVIK_COMPOSITOR_SHOT names the tool.
-void CompositorShot(const std::string& name) {
+// A null image without it.
+QImage CompositorShot(const std::string& name) {
     const QString tool = qEnvironmentVariable("TRAVIK_COMPOSITOR_SHOT");
     if (tool.isEmpty()) {
-        return;
+        return {};
     }
     QTest::qWait(200);  // the last frame committed
     QProcess shooter;
@@ -79,8 +80,9 @@ void CompositorShot(const std::string& name) {
         shooter.kill();
         shooter.waitForFinished(2000);
         std::printf("compositor screenshot: the tool did not end\n");
-        return;
+        return {};
     }
+    QImage shot;
     for (const QString& file : QDir(dir).entryList({QStringLiteral("wayland-screenshot-*.png")})) {
         if (!old.contains(file)) {
             const QString target =
@@ -89,8 +91,76 @@ void CompositorShot(const std::string& name) {
             QFile::remove(target);
             QFile::rename(dir + QLatin1Char('/') + file, target);
             std::printf("screenshot: %s\n", qPrintable(target));
+            shot.load(target);
         }
     }
+    return shot;
+}
+
+// Colours alike but for the compositor's fade (it dims the whole screen by a
+// few levels while it starts).
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 8;
+}
+
+// Where a window lies in a compositor shot (a client is not told where the
+// compositor put it): the place where a row of its own grab (`row`, through
+// the opaque title band) is found, pixel for pixel.
+std::optional<QPoint> FindInShot(const QImage& screen, const QImage& grab, int row) {
+    const QImage s = screen.convertToFormat(QImage::Format_RGB32);
+    const QImage g = grab.convertToFormat(QImage::Format_RGB32);
+    const int from = 16, to = g.width() - 16;  // clear of the rounded ends
+    for (int y = 0; y + g.height() <= s.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(s.constScanLine(y + row));
+        const auto* want = reinterpret_cast<const QRgb*>(g.constScanLine(row));
+        for (int x = 0; x + g.width() <= s.width(); ++x) {
+            int i = from;
+            while (i < to && Near(line[x + i], want[i])) {
+                ++i;
+            }
+            if (i == to) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The compositor's own view of a window's shape: around the window, outside
+// its mask, the run script's plain backdrop (TRAVIK_COMPOSITOR_BACKDROP,
+// RRGGBB) shows through. "" when it does, or when there is no shot or no
+// backdrop to look for.
+std::string CompositorShapeFaults(const QWidget& w, const QImage& grab, const QImage& screen) {
+    bool known = false;
+    const QRgb backdrop = qEnvironmentVariable("TRAVIK_COMPOSITOR_BACKDROP").toUInt(&known, 16);
+    if (screen.isNull() || !known) {
+        std::printf("compositor shape: not looked at (no shot or no backdrop)\n");
+        return {};
+    }
+    const std::optional<QPoint> at = FindInShot(screen, grab, 15);
+    if (!at) {
+        return "the window was not found in the compositor's shot";
+    }
+    int faults = 0, outside = 0;
+    for (int y = 0; y < w.height(); ++y) {
+        for (int x = 0; x < w.width(); ++x) {
+            if (!w.mask().contains(QPoint(x, y))) {
+                ++outside;
+                faults += !Near(screen.pixel(*at + QPoint(x, y)), backdrop);
+            }
+        }
+    }
+    std::printf(
+        "compositor shape: window at %d,%d, %d of %d points outside its shape hide the "
+        "backdrop\n",
+        at->x(), at->y(), faults, outside);
+    if (outside == 0) {
+        return "no point outside the shape";
+    }
+    return faults == 0 ? std::string()
+                       : std::to_string(faults) + " of " + std::to_string(outside) +
+                             " points outside the shape hide the backdrop";
 }
 
 QImage Shot(QWidget& w, const std::string& name) {
@@ -150,6 +220,8 @@ class DesktopSession : public ::testing::Test {
             loginShot = Shot(dialog, "login");
             loginMasked = !dialog.mask().isEmpty();
             loginShapeFaults = ShapeFaults(dialog, loginShot);
+            loginCompositorFaults =
+                CompositorShapeFaults(dialog, loginShot, CompositorShot("login"));
             QTimer::singleShot(0, &dialog, [&dialog] {
                 QTest::mouseClick(
                     dialog.findChild<QAbstractButton*>(QString::number(dialogs::RDlgLgoin::kIdOk)),
@@ -175,6 +247,7 @@ class DesktopSession : public ::testing::Test {
     QImage loginShot;
     bool loginMasked = false;
     std::string loginShapeFaults;
+    std::string loginCompositorFaults;
     test::ProgramWorld world_;
 
   private:
@@ -212,7 +285,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         static const QRegularExpression rates(R"(^FR:\d+\.\d\d fps DR:\d+ kbps $)");
         ASSERT_TRUE(WaitUntil([&] { return rates.match(w.StatusText()).hasMatch(); }, kLongWaitMs));
         QImage shot = Shot(w, "viewer-compact");
-        CompositorShot("viewer-compact");
+        EXPECT_EQ(CompositorShapeFaults(w, shot, CompositorShot("viewer-compact")), "");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0) << "the picture is flat";
         EXPECT_FALSE(w.mask().isEmpty()) << "the rounded window shape";
         EXPECT_EQ(ShapeFaults(w, shot), "") << "compact";
@@ -399,6 +472,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
     ASSERT_FALSE(loginShot.isNull()) << "the login dialog was never shown";
     EXPECT_TRUE(loginMasked) << "the login dialog's rounded shape";
     EXPECT_EQ(loginShapeFaults, "") << "the login dialog";
+    EXPECT_EQ(loginCompositorFaults, "") << "the login dialog";
     if (!privateBus) {
         std::printf("no private session bus: the notification was not checked\n");
     }
