@@ -36,8 +36,10 @@
 #include "capture/player_launch.h"
 #include "core/app_kernel_object.h"
 #include "dialogs/alarm_list_dialog.h"
+#include "dialogs/application_info_dialog.h"
 #include "dialogs/config/system_dialog.h"
 #include "dialogs/login_dialog.h"
+#include "dialogs/progress_dialog.h"
 #include "e2e/sim_raw_client.h"
 #include "qt/alarm_notifier.h"
 #include "qt/viewer_desktop.h"
@@ -457,6 +459,18 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
                   (QStringList{QString::fromStdString(logged->recordFile), QStringLiteral("--at"),
                                QStringLiteral("0")}));
         chooser.close();
+
+        // The other frameless dialogs keep their corners too.
+        dialogs::LoginProgressDialog progress(&w);
+        progress.SetText(QStringLiteral("Connecting"));
+        dialogs::CApplicationInfoDialog info(&w);
+        for (QDialog* dialog : {static_cast<QDialog*>(&progress), static_cast<QDialog*>(&info)}) {
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            const std::string name = dialog == &info ? "application-info" : "login-progress";
+            EXPECT_EQ(ShapeFaults(*dialog, Shot(*dialog, name)), "") << name;
+            dialog->hide();
+        }
 
         if (privateBus) {
             ASSERT_TRUE(WaitUntil([&] { return !fake.notices.empty(); }, kLongWaitMs));
