@@ -40,6 +40,8 @@ class CornerGuard : public QObject {
             if (event->type() == QEvent::ChildPolished) {
                 Watch(static_cast<QChildEvent*>(event)->child());
             }
+        } else if (watched->parent() != &window_) {
+            watched->removeEventFilter(this);  // gone to another parent
         } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
             Fit(static_cast<QWidget&>(*watched));
         }
@@ -73,7 +75,10 @@ class CornerGuard : public QObject {
         if (!ours && !child.mask().isEmpty()) {
             return;  // shaped by itself: left alone
         }
-        child.setMask((shape & place).translated(-place.topLeft()));
+        const QRegion inside = (shape & place).translated(-place.topLeft());
+        // An empty mask is no mask: a child wholly in a corner gets a mask
+        // beside itself, which shows none of it.
+        child.setMask(inside.isEmpty() ? QRegion(-1, -1, 1, 1) : inside);
         child.setProperty(kCornerMask, true);
     }
 

@@ -74,6 +74,12 @@ TEST(RoundedWindow, ChildrenDoNotShowInThePaintedCornersWhereverTheyGo) {
     later.move(100, 0);
     EXPECT_EQ(test::ShapeFaults(window.grab().toImage(), window.mask(), true), "");
 
+    QWidget speck(&window);  // wholly outside the shape
+    speck.setAutoFillBackground(true);
+    speck.setGeometry(0, 0, 2, 2);
+    speck.show();
+    EXPECT_EQ(test::ShapeFaults(window.grab().toImage(), window.mask(), true), "");
+
     // Out of the corner, or the window square (full screen): whole again.
     inCorner.setGeometry(20, 60, 80, 20);
     EXPECT_TRUE(inCorner.mask().isEmpty());
