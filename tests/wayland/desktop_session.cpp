@@ -99,13 +99,6 @@ QImage CompositorShot(const std::string& name) {
     return shot;
 }
 
-// Colours alike but for the compositor's fade (it dims the whole screen by a
-// few levels while it starts).
-bool Near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 8;
-}
-
 // Where a window lies in a compositor shot (a client is not told where the
 // compositor put it): the place where a row of its own grab (`row`, through
 // the opaque title band) is found, pixel for pixel.
@@ -118,7 +111,7 @@ std::optional<QPoint> FindInShot(const QImage& screen, const QImage& grab, int r
         const auto* want = reinterpret_cast<const QRgb*>(g.constScanLine(row));
         for (int x = 0; x + g.width() <= s.width(); ++x) {
             int i = from;
-            while (i < to && Near(line[x + i], want[i])) {
+            while (i < to && line[x + i] == want[i]) {
                 ++i;
             }
             if (i == to) {
@@ -129,16 +122,31 @@ std::optional<QPoint> FindInShot(const QImage& screen, const QImage& grab, int r
     return std::nullopt;
 }
 
-// The compositor's own view of a window's shape: around the window, outside
-// its mask, the run script's plain backdrop (TRAVIK_COMPOSITOR_BACKDROP,
-// RRGGBB) shows through. "" when it does, or when there is no shot or no
-// backdrop to look for.
-std::string CompositorShapeFaults(const QWidget& w, const QImage& grab, const QImage& screen) {
+// The compositor's own view of a window's shape, in its shot NAME: around
+// the window, outside its mask, the run script's plain backdrop
+// (TRAVIK_COMPOSITOR_BACKDROP, RRGGBB) shows through. "" when it does, or
+// when there is no shot or no backdrop to look for.
+std::string CompositorShapeFaults(const QWidget& w, const QImage& grab, const std::string& name) {
     bool known = false;
-    const QRgb backdrop = qEnvironmentVariable("TRAVIK_COMPOSITOR_BACKDROP").toUInt(&known, 16);
+    const QRgb backdrop =
+        qEnvironmentVariable("TRAVIK_COMPOSITOR_BACKDROP").toUInt(&known, 16) | 0xFF000000u;
+    QImage screen = CompositorShot(name);
+    // While the compositor starts it fades the whole screen in: shot again
+    // (a few times) until the screen's free bottom-right corner shows the
+    // backdrop's own colour.
+    for (int again = 0; known && !screen.isNull() && again < 10; ++again) {
+        if (screen.pixel(screen.width() - 1, screen.height() - 1) == backdrop) {
+            break;
+        }
+        QTest::qWait(300);
+        screen = CompositorShot(name);
+    }
     if (screen.isNull() || !known) {
         std::printf("compositor shape: not looked at (no shot or no backdrop)\n");
         return {};
+    }
+    if (screen.pixel(screen.width() - 1, screen.height() - 1) != backdrop) {
+        return "the compositor's shot never showed the plain backdrop";
     }
     const std::optional<QPoint> at = FindInShot(screen, grab, 15);
     if (!at) {
@@ -149,7 +157,7 @@ std::string CompositorShapeFaults(const QWidget& w, const QImage& grab, const QI
         for (int x = 0; x < w.width(); ++x) {
             if (!w.mask().contains(QPoint(x, y))) {
                 ++outside;
-                faults += !Near(screen.pixel(*at + QPoint(x, y)), backdrop);
+                faults += screen.pixel(*at + QPoint(x, y)) != backdrop;
             }
         }
     }
@@ -222,8 +230,7 @@ class DesktopSession : public ::testing::Test {
             loginShot = Shot(dialog, "login");
             loginMasked = !dialog.mask().isEmpty();
             loginShapeFaults = ShapeFaults(dialog, loginShot);
-            loginCompositorFaults =
-                CompositorShapeFaults(dialog, loginShot, CompositorShot("login"));
+            loginCompositorFaults = CompositorShapeFaults(dialog, loginShot, "login");
             QTimer::singleShot(0, &dialog, [&dialog] {
                 QTest::mouseClick(
                     dialog.findChild<QAbstractButton*>(QString::number(dialogs::RDlgLgoin::kIdOk)),
@@ -287,7 +294,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         static const QRegularExpression rates(R"(^FR:\d+\.\d\d fps DR:\d+ kbps $)");
         ASSERT_TRUE(WaitUntil([&] { return rates.match(w.StatusText()).hasMatch(); }, kLongWaitMs));
         QImage shot = Shot(w, "viewer-compact");
-        EXPECT_EQ(CompositorShapeFaults(w, shot, CompositorShot("viewer-compact")), "");
+        EXPECT_EQ(CompositorShapeFaults(w, shot, "viewer-compact"), "");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0) << "the picture is flat";
         EXPECT_FALSE(w.mask().isEmpty()) << "the rounded window shape";
         EXPECT_EQ(ShapeFaults(w, shot), "") << "compact";
