@@ -4,10 +4,10 @@
 // recorder on 127.0.0.1 and its alarm in the tray, full screen and back, the
 // configuration sheet, the alarm recorded into the session's own alarm log
 // and shown in the alarm list, from which it is chosen for playing (the
-// player's start is caught, not run). Screenshots come from Qt's own grab
-// (a Wayland client cannot read the screen) and go to
-// build/screenshots/PLATFORM-*.png. On a private session bus a fake
-// notification service counts the alarm's notifications.
+// player's start is caught, not run), and the frameless windows' rounded
+// shape. Screenshots come from Qt's own grab (a Wayland client cannot read
+// the screen) and go to build/screenshots/PLATFORM-*.png. On a private
+// session bus a fake notification service counts the alarm's notifications.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
