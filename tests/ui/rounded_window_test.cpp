@@ -21,7 +21,7 @@ const QColor kBand(200, 30, 40);
 const QColor kWindowColour(20, 90, 160);
 
 // Paints a title band across the top, corners included, and leaves the rest
-// to the background; a child covers the bottom edge, corners included.
+// to the background.
 class BandWindow : public QWidget {
   public:
     explicit BandWindow(ShapeMethod method)
