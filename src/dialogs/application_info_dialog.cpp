@@ -7,6 +7,7 @@
 #include "dialogs/dialog_widgets.h"
 #include "platform/trace.h"
 #include "resources/string_ids.h"
+#include "widgets/rounded_window.h"
 #include "widgets/skin.h"
 #include "widgets/skin_names.h"
 #include "widgets/skin_palette.h"
@@ -31,7 +32,7 @@ CApplicationInfoDialog::CApplicationInfoDialog(QWidget* parent) : QDialog(parent
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(LoadText(kApplicationInfoText));
     setFixedSize(ui::kLoginDialogSize.width, ui::kLoginDialogSize.height);
-    setMask(ui::RoundRectRegion(size(), kCorner, kCorner));
+    ui::MakeRoundedWindow(*this, kCorner);
 
     background_ = ui::LoadSkinImage(ui::kLoginBackground);
     logo_ = ui::LoadSkinImage(ui::kLogo);
@@ -56,6 +57,7 @@ QString CApplicationInfoDialog::VersionText() const {
 void CApplicationInfoDialog::paintEvent(QPaintEvent*) {
     namespace pal = ui::palette;
     QPainter p(this);
+    ui::BeginShapedPaint(p, *this);
     if (background_.isNull()) {
         p.fillRect(rect(), QColor(pal::kBody.r, pal::kBody.g, pal::kBody.b));
     } else {

@@ -21,6 +21,7 @@
 #include "platform/trace.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "widgets/rounded_window.h"
 #include "widgets/skin.h"
 #include "widgets/skin_names.h"
 #include "widgets/skin_palette.h"
@@ -57,7 +58,7 @@ RDlgLgoin::RDlgLgoin(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QCoreApplication::applicationName());
     setFixedSize(kWidth, kHeight);
-    setMask(ui::RoundRectRegion(size(), kCorner, kCorner));
+    ui::MakeRoundedWindow(*this, kCorner);
 
     background_ = ui::LoadSkinImage(ui::kLoginBackground);
     if (background_.isNull()) {
@@ -206,6 +207,7 @@ void RDlgLgoin::OnCopyProgram() {
 
 void RDlgLgoin::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    ui::BeginShapedPaint(p, *this);
     if (background_.isNull()) {
         p.fillRect(rect(), Colour(pal::kBody));
     } else {

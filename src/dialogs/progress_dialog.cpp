@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "widgets/frameless.h"
+#include "widgets/rounded_window.h"
 #include "widgets/skin_palette.h"
 
 namespace travik::dialogs {
@@ -30,7 +30,7 @@ LoginProgressDialog::LoginProgressDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QCoreApplication::applicationName());
     setFixedSize(kWidth, kHeight);
-    setMask(ui::RoundRectRegion(size(), kCorner, kCorner));
+    ui::MakeRoundedWindow(*this, kCorner);
 
     text_ = new QLabel(this);
     text_->setObjectName(QString::number(kTextId));
@@ -70,6 +70,7 @@ void LoginProgressDialog::Run(const std::function<bool()>& tick) {
 
 void LoginProgressDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    ui::BeginShapedPaint(p, *this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.fillRect(rect(), Colour(pal::kBody));
     p.setPen(QPen(Colour(pal::kEdgeLight), 1));
@@ -82,7 +83,7 @@ void LoginProgressDialog::paintEvent(QPaintEvent*) {
     const int segment = kBar.width() / 4;
     const int travel = kBar.width() + segment;
     const int x = kBar.left() - segment + (ticks_ * 12) % travel;
-    p.setClipPath(track);
+    p.setClipPath(track, Qt::IntersectClip);
     p.fillRect(QRect(x, kBar.top(), segment, kBar.height()), Colour(pal::kAccent));
 }
 

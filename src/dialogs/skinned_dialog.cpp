@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include "widgets/rounded_window.h"
 #include "widgets/skin_palette.h"
 
 namespace travik::dialogs {
@@ -30,7 +31,7 @@ void DrawLensMark(QPainter& p, QPointF centre) {
 SkinnedDialog::SkinnedDialog(QWidget* parent, QSize size) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(size);
-    setMask(ui::RoundRectRegion(size, kCorner, kCorner));
+    ui::MakeRoundedWindow(*this, kCorner);
 }
 
 void SkinnedDialog::SetTitle(const QString& title) {
@@ -51,6 +52,7 @@ void SkinnedDialog::SetCards(std::vector<QRect> cards) {
 
 void SkinnedDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    ui::BeginShapedPaint(p, *this);
     const QRectF all = rect();
     QLinearGradient body(0, 0, 0, height());
     body.setColorAt(0, Colour(pal::kBodyLight));
@@ -97,7 +99,7 @@ void SkinnedDialog::paintEvent(QPaintEvent*) {
 
 void SkinnedDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    setMask(ui::RoundRectRegion(size(), kCorner, kCorner));
+    ui::ReshapeRoundedWindow(*this, kCorner);
 }
 
 void SkinnedDialog::showEvent(QShowEvent* event) {

@@ -25,6 +25,7 @@
 #include "viewer/picture_view.h"
 #include "viewer/ptz_select_dialog.h"
 #include "viewer/remote_panel.h"
+#include "widgets/rounded_window.h"
 #include "widgets/skin.h"
 #include "widgets/skin_image_cache.h"
 #include "widgets/skin_names.h"
@@ -74,6 +75,7 @@ CPalladDlg::CPalladDlg(capture::Capture* capture, QWidget* parent)
     AppKernelObject& k = Kernel();
     setObjectName(QStringLiteral("CPalladDlg"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    MakeRoundedWindow(*this, kCornerSize);
 
     // Start-up step 2: the user level (the controller read it).
     levelNumber_ = controller_.levelNumber();
@@ -339,7 +341,7 @@ void CPalladDlg::PerformFullScreenSwitch() {
     showFullScreen();
     // Without a window manager nobody else makes the window cover the screen.
     setGeometry(area);
-    clearMask();
+    UnshapeRoundedWindow(*this);
     const PixelRect& pic = kLayouts[layout_].picture;
     const PixelRect fit = FitPicture(area.width(), area.height(), pic.Width(), pic.Height());
     picture_->setGeometry(ToQRect(fit));
@@ -353,7 +355,7 @@ void CPalladDlg::LeaveFullScreen() {
     const ViewerGeometry g = GeometryFor(layout_, panelOpen_);
     const PixelPoint at = CentreIn(workArea_, g.window.Width(), g.window.Height());
     move(at.x, at.y);
-    setMask(RoundRectRegion(size(), kCornerSize, kCornerSize));
+    ReshapeRoundedWindow(*this, kCornerSize);
     update();
 }
 
@@ -365,6 +367,7 @@ QRect CPalladDlg::StripRect() const {
 
 void CPalladDlg::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    BeginShapedPaint(p, *this);
     if (fullScreen_) {
         p.fillRect(rect(), Qt::black);
         return;
@@ -442,7 +445,7 @@ void CPalladDlg::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The rounded region follows every size change (not in full screen).
     if (!fullScreen_) {
-        setMask(RoundRectRegion(size(), kCornerSize, kCornerSize));
+        ReshapeRoundedWindow(*this, kCornerSize);
     }
 }
 

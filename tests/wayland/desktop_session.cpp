@@ -4,11 +4,12 @@
 // recorder on 127.0.0.1 and its alarm in the tray, full screen and back, the
 // configuration sheet, the alarm recorded into the session's own alarm log
 // and shown in the alarm list, from which it is chosen for playing (the
-// player's start is caught, not run). Screenshots come from Qt's own grab
-// (a Wayland client cannot read the screen) and go to
-// build/screenshots/PLATFORM-*.png. On a private session bus a fake
-// notification service counts the alarm's notifications, and a fake tray
-// host (StatusNotifierWatcher) reads the tray's item and menu over D-Bus.
+// player's start is caught, not run), and the frameless windows' rounded
+// shape. Screenshots come from Qt's own grab (a Wayland client cannot read
+// the screen) and go to build/screenshots/PLATFORM-*.png. On a private
+// session bus a fake notification service counts the alarm's notifications,
+// and a fake tray host (StatusNotifierWatcher) reads the tray's item and
+// menu over D-Bus.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -40,8 +41,10 @@
 #include "capture/player_launch.h"
 #include "core/app_kernel_object.h"
 #include "dialogs/alarm_list_dialog.h"
+#include "dialogs/application_info_dialog.h"
 #include "dialogs/config/system_dialog.h"
 #include "dialogs/login_dialog.h"
+#include "dialogs/progress_dialog.h"
 #include "e2e/sim_raw_client.h"
 #include "qt/alarm_notifier.h"
 #include "qt/viewer_desktop.h"
@@ -66,10 +69,11 @@ constexpr int kLongWaitMs = 20000;
 
 // What the compositor shows (the window's shape included), when the run
 // script offers its screenshot tool: TRAVIK_COMPOSITOR_SHOT names the tool.
-void CompositorShot(const std::string& name) {
+// A null image without it.
+QImage CompositorShot(const std::string& name) {
     const QString tool = qEnvironmentVariable("TRAVIK_COMPOSITOR_SHOT");
     if (tool.isEmpty()) {
-        return;
+        return {};
     }
     QTest::qWait(200);  // the last frame committed
     QProcess shooter;
@@ -84,8 +88,9 @@ void CompositorShot(const std::string& name) {
         shooter.kill();
         shooter.waitForFinished(2000);
         std::printf("compositor screenshot: the tool did not end\n");
-        return;
+        return {};
     }
+    QImage shot;
     for (const QString& file : QDir(dir).entryList({QStringLiteral("wayland-screenshot-*.png")})) {
         if (!old.contains(file)) {
             const QString target =
@@ -94,8 +99,84 @@ void CompositorShot(const std::string& name) {
             QFile::remove(target);
             QFile::rename(dir + QLatin1Char('/') + file, target);
             std::printf("screenshot: %s\n", qPrintable(target));
+            shot.load(target);
         }
     }
+    return shot;
+}
+
+// Where a window lies in a compositor shot (a client is not told where the
+// compositor put it): the place where a row of its own grab (`row`, through
+// the opaque title band) is found, pixel for pixel.
+std::optional<QPoint> FindInShot(const QImage& screen, const QImage& grab, int row) {
+    const QImage s = screen.convertToFormat(QImage::Format_RGB32);
+    const QImage g = grab.convertToFormat(QImage::Format_RGB32);
+    const int from = 16, to = g.width() - 16;  // clear of the rounded ends
+    for (int y = 0; y + g.height() <= s.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(s.constScanLine(y + row));
+        const auto* want = reinterpret_cast<const QRgb*>(g.constScanLine(row));
+        for (int x = 0; x + g.width() <= s.width(); ++x) {
+            int i = from;
+            while (i < to && line[x + i] == want[i]) {
+                ++i;
+            }
+            if (i == to) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The compositor's own view of a window's shape, in its shot NAME: around
+// the window, outside its mask, the run script's plain backdrop
+// (TRAVIK_COMPOSITOR_BACKDROP, RRGGBB) shows through. "" when it does, or
+// when there is no shot or no backdrop to look for.
+std::string CompositorShapeFaults(const QWidget& w, const QImage& grab, const std::string& name) {
+    bool known = false;
+    const QRgb backdrop =
+        qEnvironmentVariable("TRAVIK_COMPOSITOR_BACKDROP").toUInt(&known, 16) | 0xFF000000u;
+    QImage screen = CompositorShot(name);
+    // While the compositor starts it fades the whole screen in: shot again
+    // (a few times) until the screen's free bottom-right corner shows the
+    // backdrop's own colour.
+    for (int again = 0; known && !screen.isNull() && again < 10; ++again) {
+        if (screen.pixel(screen.width() - 1, screen.height() - 1) == backdrop) {
+            break;
+        }
+        QTest::qWait(300);
+        screen = CompositorShot(name);
+    }
+    if (screen.isNull() || !known) {
+        std::printf("compositor shape: not looked at (no shot or no backdrop)\n");
+        return {};
+    }
+    if (screen.pixel(screen.width() - 1, screen.height() - 1) != backdrop) {
+        return "the compositor's shot never showed the plain backdrop";
+    }
+    const std::optional<QPoint> at = FindInShot(screen, grab, 15);
+    if (!at) {
+        return "the window was not found in the compositor's shot";
+    }
+    int faults = 0, outside = 0;
+    for (int y = 0; y < w.height(); ++y) {
+        for (int x = 0; x < w.width(); ++x) {
+            if (!w.mask().contains(QPoint(x, y))) {
+                ++outside;
+                faults += screen.pixel(*at + QPoint(x, y)) != backdrop;
+            }
+        }
+    }
+    std::printf(
+        "compositor shape: window at %d,%d, %d of %d points outside its shape hide the "
+        "backdrop\n",
+        at->x(), at->y(), faults, outside);
+    if (outside == 0) {
+        return "no point outside the shape";
+    }
+    return faults == 0 ? std::string()
+                       : std::to_string(faults) + " of " + std::to_string(outside) +
+                             " points outside the shape hide the backdrop";
 }
 
 QImage Shot(QWidget& w, const std::string& name) {
@@ -103,6 +184,17 @@ QImage Shot(QWidget& w, const std::string& name) {
     const QImage image = w.grab().toImage();
     SaveScreenshot(image, QGuiApplication::platformName().toStdString() + "-" + name);
     return image;
+}
+
+// A frameless window's rounded shape in its own grab, which holds the alpha
+// channel the compositor gets and ignores the mask. A Wayland compositor
+// shows the whole buffer, so outside the shape must be see-through there;
+// X11 cuts the window itself, which paints its whole rectangle opaque as it
+// always did. Without a mask (full screen) the whole window is opaque.
+std::string ShapeFaults(const QWidget& w, const QImage& shot) {
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QRegion shape = w.mask().isEmpty() ? QRegion(w.rect()) : w.mask();
+    return test::ShapeFaults(shot, shape, wayland);
 }
 
 class DesktopSession : public ::testing::Test {
@@ -143,6 +235,8 @@ class DesktopSession : public ::testing::Test {
                 ->setText(kPassword);
             loginShot = Shot(dialog, "login");
             loginMasked = !dialog.mask().isEmpty();
+            loginShapeFaults = ShapeFaults(dialog, loginShot);
+            loginCompositorFaults = CompositorShapeFaults(dialog, loginShot, "login");
             QTimer::singleShot(0, &dialog, [&dialog] {
                 QTest::mouseClick(
                     dialog.findChild<QAbstractButton*>(QString::number(dialogs::RDlgLgoin::kIdOk)),
@@ -167,6 +261,8 @@ class DesktopSession : public ::testing::Test {
     std::unique_ptr<sim::Recorder> recorder;
     QImage loginShot;
     bool loginMasked = false;
+    std::string loginShapeFaults;
+    std::string loginCompositorFaults;
     test::ProgramWorld world_;
 
   private:
@@ -208,9 +304,10 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         static const QRegularExpression rates(R"(^FR:\d+\.\d\d fps DR:\d+ kbps $)");
         ASSERT_TRUE(WaitUntil([&] { return rates.match(w.StatusText()).hasMatch(); }, kLongWaitMs));
         QImage shot = Shot(w, "viewer-compact");
-        CompositorShot("viewer-compact");
+        EXPECT_EQ(CompositorShapeFaults(w, shot, "viewer-compact"), "");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0) << "the picture is flat";
         EXPECT_FALSE(w.mask().isEmpty()) << "the rounded window shape";
+        EXPECT_EQ(ShapeFaults(w, shot), "") << "compact";
         const QSize compact = w.size();
 
         // The tray follows the alarm.
@@ -276,6 +373,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         const QSize extended = w.size();
         shot = Shot(w, "viewer-extended");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
+        EXPECT_EQ(ShapeFaults(w, shot), "") << "extended";
 
         w.OnCommand(CPalladDlg::kIdFullScreen);
         ASSERT_TRUE(WaitUntil([&] { return w.fullScreen(); }, 5000));
@@ -290,6 +388,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
         EXPECT_EQ(qGray(shot.pixel(2, 2)), 0) << "black around the picture";
         EXPECT_TRUE(w.mask().isEmpty()) << "no rounded corners in full screen";
+        EXPECT_EQ(ShapeFaults(w, shot), "") << "full screen";
 
         QTest::keyClick(&w, Qt::Key_Escape);
         EXPECT_FALSE(w.fullScreen());
@@ -298,6 +397,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
         EXPECT_FALSE(w.mask().isEmpty());
         shot = Shot(w, "viewer-after-fullscreen");
         EXPECT_GT(GreySpread(shot, w.picture()->geometry()), 20.0);
+        EXPECT_EQ(ShapeFaults(w, shot), "") << "after full screen";
 
         // The sheet opens once the configuration has been read; it is modal,
         // so a timer looks at it from inside its own loop and closes it.
@@ -367,7 +467,7 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
                 for (int c = 0; c < item->columnCount(); ++c) {
                     firstRow << item->text(c);
                 }
-                Shot(*list, "alarm-list");
+                EXPECT_EQ(ShapeFaults(*list, Shot(*list, "alarm-list")), "") << "the alarm list";
                 // Chosen as a person does: a click, then a double-click.
                 const QRect rowRect = rows->visualItemRect(item);
                 QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rowRect.center());
@@ -406,6 +506,18 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
                   (QStringList{QString::fromStdString(logged->recordFile), QStringLiteral("--at"),
                                QStringLiteral("0")}));
 
+        // The other frameless dialogs keep their corners too.
+        dialogs::LoginProgressDialog progress(&w);
+        progress.SetText(QStringLiteral("Connecting"));
+        dialogs::CApplicationInfoDialog info(&w);
+        for (QDialog* dialog : {static_cast<QDialog*>(&progress), static_cast<QDialog*>(&info)}) {
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            const std::string name = dialog == &info ? "application-info" : "login-progress";
+            EXPECT_EQ(ShapeFaults(*dialog, Shot(*dialog, name)), "") << name;
+            dialog->hide();
+        }
+
         if (privateBus) {
             ASSERT_TRUE(WaitUntil([&] { return !fake.notices.empty(); }, kLongWaitMs));
             // The alarm lasted the whole session: still one notification.
@@ -419,6 +531,8 @@ TEST_F(DesktopSession, LoginViewerFullScreenAndBackTheSheetAndAnAlarmInTheTrayAn
     EXPECT_EQ(code, 0);
     ASSERT_FALSE(loginShot.isNull()) << "the login dialog was never shown";
     EXPECT_TRUE(loginMasked) << "the login dialog's rounded shape";
+    EXPECT_EQ(loginShapeFaults, "") << "the login dialog";
+    EXPECT_EQ(loginCompositorFaults, "") << "the login dialog";
     if (!privateBus) {
         std::printf("no private session bus: the notification was not checked\n");
     }

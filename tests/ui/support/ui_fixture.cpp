@@ -131,4 +131,23 @@ double GreySpread(const QImage& image, const QRect& logical) {
     return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
+std::string ShapeFaults(const QImage& grab, const QRegion& shape, bool seeThroughOutside) {
+    const QSize logical = grab.deviceIndependentSize().toSize();
+    int faults = 0;
+    std::string first;
+    for (int y = 0; y < logical.height(); ++y) {
+        for (int x = 0; x < logical.width(); ++x) {
+            const bool inside = shape.contains(QPoint(x, y));
+            const int alpha = At(grab, x, y).alpha();
+            const int wanted = inside || !seeThroughOutside ? 255 : 0;
+            if (alpha != wanted && faults++ == 0) {
+                first = std::to_string(x) + "," + std::to_string(y) +
+                        (inside ? " inside" : " outside") + " has alpha " + std::to_string(alpha);
+            }
+        }
+    }
+    return faults == 0 ? std::string()
+                       : std::to_string(faults) + " point(s) against the shape, first " + first;
+}
+
 }  // namespace travik::test

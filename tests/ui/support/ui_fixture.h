@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
 #include <functional>
@@ -70,6 +71,12 @@ int GreyAt(const QImage& image, int x, int y);
 // How much the grey level varies over a rectangle of `image` (logical
 // coordinates): a live scene varies, a flat fill does not.
 double GreySpread(const QImage& image, const QRect& logical);
+
+// Checks a grab of a window (logical coordinates) against its shape: every
+// point inside `shape` opaque, every point outside it fully transparent when
+// `seeThroughOutside`, else opaque as well. "" when it holds, otherwise how
+// many points do not and the first of them.
+std::string ShapeFaults(const QImage& grab, const QRegion& shape, bool seeThroughOutside);
 
 // Shows `backdrop` as a loud frameless window of `color` and `size` centred on
 // the screen, so that a window in front of it shows what its region cuts
