@@ -446,14 +446,21 @@ void ViewerController::Power() {
 
 void ViewerController::ReadConfiguration() {
     // Two commands and the recorder's pause between them: never on the
-    // window's thread. A second request while one waits is the same request.
-    worker_.PostMerged(kKeyConfiguration, CommandWorker::Job([] {
-                           const bool read = config::OpenConfigSheet();
-                           if (WindowPort* window = Window()) {
-                               window->PostWindowMessage(kMsgConfigurationRead, read ? 1 : 0, 0);
-                           }
-                       }),
-                       CommandWorker::Drop::kNever);
+    // window's thread. A second request while one waits takes its place.
+    const bool queued = worker_.PostLatest(kKeyConfiguration, CommandWorker::Job([] {
+                                               const bool read = config::OpenConfigSheet();
+                                               if (WindowPort* window = Window()) {
+                                                   window->PostWindowMessage(kMsgConfigurationRead,
+                                                                             read ? 1 : 0, 0);
+                                               }
+                                           }));
+    if (!queued) {
+        // A full queue: nothing will answer, so the window hears now that
+        // nothing was read (its button must not stay busy).
+        if (WindowPort* window = Window()) {
+            window->PostWindowMessage(kMsgConfigurationRead, 0, 0);
+        }
+    }
 }
 
 void ViewerController::OnRetrWanted(bool enabled) {

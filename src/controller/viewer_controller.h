@@ -98,7 +98,7 @@ class ViewerController {
     void Power();
     // Reads the recorder's configuration for the sheet on the worker; the
     // window gets kMsgConfigurationRead (wParam 1: read, 0: failed, 4029
-    // shown).
+    // shown, or refused by a full queue, nothing shown).
     static constexpr std::uint32_t kMsgConfigurationRead = 0x40C;
     void ReadConfiguration();
     // Picture adjustment: its values are read on the worker; `open` gets

@@ -312,6 +312,14 @@ TEST_F(ViewerControllerThreaded, WorkForTheWindowReportsThroughThePortOnceOrIsRe
     v.runner()([] { return true; }, [&](bool result) { refused = !result; });
     EXPECT_TRUE(refused);
     EXPECT_FALSE(v.RunForWindow([] { return true; }, {}));
+    // The sheet's read, refused too, answers "not read" so that its busy
+    // button comes back.
+    const std::size_t before = window.Posted().size();
+    v.ReadConfiguration();
+    const auto posted = window.Posted();
+    ASSERT_EQ(posted.size(), before + 1);
+    EXPECT_EQ(posted.back().id, ViewerController::kMsgConfigurationRead);
+    EXPECT_EQ(posted.back().wParam, 0u);
     platform::SetEvent(release);
     ASSERT_TRUE(v.worker().WaitIdle(10000));
     platform::CloseHandle(release);
