@@ -7,11 +7,15 @@
 namespace travik::video {
 namespace {
 
-// The row conversion steps four pixels at a time where it can: every width
-// around the step, read from a row with nothing after it, writes exactly its
-// pixels.
-TEST(ConvertRowToRgb32, EveryWidthAroundTheVectorStep) {
-    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 704}) {
+// The row conversion steps eight and four pixels at a time where it can:
+// every width around the steps, read from a row with nothing after it, writes
+// exactly its pixels.
+TEST(ConvertRowToRgb32, EveryWidthAroundTheVectorSteps) {
+    std::vector<int> widths = {352, 703, 704, 705};
+    for (int width = 1; width <= 40; ++width) {
+        widths.push_back(width);
+    }
+    for (int width : widths) {
         std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
         for (std::size_t i = 0; i < row.size(); ++i) {
             row[i] = static_cast<std::uint8_t>(i * 37 + 11);
