@@ -107,8 +107,7 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     // Replaces the PTZ selection dialog (tests).
     void SetPtzDialog(remote::PtzDialogFn dialog) { ptzDialog_ = std::move(dialog); }
 
-    // ---- WindowPortTarget (GUI thread, PresentPicture and PictureBuffer on
-    // the message thread)
+    // ---- WindowPortTarget (GUI thread, PresentPicture on the message thread)
     void OnWindowMessage(std::uint32_t id, std::uint32_t wParam, std::uint32_t lParam) override;
     void OnStatusText(const std::string& text) override;
     void OnSecondaryStatusText(const std::string& text) override;
@@ -117,7 +116,7 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     void OnAlarmNumber(std::uint8_t number) override;
     void OnRefreshLayout() override;
     void PresentPicture(const PresentedPicture& picture) override;
-    std::uint32_t* PictureBuffer(int width, int height) override;
+    std::uint32_t* PictureBuffer(int width, int height) override;  // the message thread
 
     // ---- commands (GUI thread) -----------------------------------------
     void OnCommand(int id);
