@@ -1,8 +1,9 @@
 // The viewer's picture hand-over: the prepared 704 x 576 picture (blue, green,
 // red bytes) made ready for the screen, and drawn 1:1 onto a window-sized
 // RGB32 surface as the backing store is. Converting on the message thread
-// into RGB32 rows (what the viewer does) against handing Qt the 24-bit rows
-// and letting the paint convert them.
+// into RGB32 rows against handing Qt the 24-bit rows and letting the paint
+// convert them; and the 704 x 288 field doubled into 24-bit rows and then
+// converted against doubled straight into RGB32 rows (what the viewer does).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -10,7 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "viewer/picture_view.h"
+#include "video/double_lines.h"
+#include "video/rgb32.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ void BM_ConvertRows(benchmark::State& state) {
     std::vector<std::uint32_t> dst(static_cast<std::size_t>(kW) * kH);
     for (auto _ : state) {
         for (int y = 0; y < kH; ++y) {
-            travik::ui::ConvertRowToRgb32(src.data() + y * kW * 3, dst.data() + y * kW, kW);
+            travik::video::ConvertRowToRgb32(src.data() + y * kW * 3, dst.data() + y * kW, kW);
         }
         benchmark::DoNotOptimize(dst.data());
     }
@@ -63,7 +65,7 @@ void BM_DrawRgb32(benchmark::State& state) {
     const auto src = Picture24();
     std::vector<std::uint32_t> rows(static_cast<std::size_t>(kW) * kH);
     for (int y = 0; y < kH; ++y) {
-        travik::ui::ConvertRowToRgb32(src.data() + y * kW * 3, rows.data() + y * kW, kW);
+        travik::video::ConvertRowToRgb32(src.data() + y * kW * 3, rows.data() + y * kW, kW);
     }
     DrawOnWindow(state, QImage(reinterpret_cast<const uchar*>(rows.data()), kW, kH, kW * 4,
                                QImage::Format_RGB32));
@@ -76,5 +78,31 @@ void BM_DrawBgr888(benchmark::State& state) {
     DrawOnWindow(state, QImage(src.data(), kW, kH, kW * 3, QImage::Format_BGR888));
 }
 BENCHMARK(BM_DrawBgr888)->MeasureProcessCPUTime();
+
+// The field doubled into 24-bit rows, then converted row by row.
+void BM_DoubleThenConvert(benchmark::State& state) {
+    const auto field = Picture24();  // the first 288 rows are the field
+    std::vector<std::uint8_t> doubled(static_cast<std::size_t>(kW) * kH * 3);
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(kW) * kH);
+    for (auto _ : state) {
+        travik::video::DoubleLinesSimd(field.data(), doubled.data(), kW, kH / 2, kW, kH);
+        for (int y = 0; y < kH; ++y) {
+            travik::video::ConvertRowToRgb32(doubled.data() + y * kW * 3, rows.data() + y * kW, kW);
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_DoubleThenConvert)->MeasureProcessCPUTime();
+
+// The field doubled straight into 32-bit rows.
+void BM_DoubleIntoRgb32(benchmark::State& state) {
+    const auto field = Picture24();
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(kW) * kH);
+    for (auto _ : state) {
+        travik::video::DoubleLinesRgb32Auto(true, field.data(), rows.data(), kW, kH / 2, kW, kH);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_DoubleIntoRgb32)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -50,6 +50,12 @@ class WindowPort {
     virtual void RefreshLayout() = 0;
     // Hands a prepared picture to the widget; called on the message thread.
     virtual void PresentPicture(const PresentedPicture& picture) = 0;
+    // The message thread's buffer for its next picture of width x height
+    // 32-bit pixels (0xFFRRGGBB, rows of `width`), for a picture prepared
+    // straight into the memory the widget paints from; it stays the message
+    // thread's until it is presented. Null when the window has none (the
+    // picture then comes as blue-green-red rows).
+    virtual std::uint32_t* PictureBuffer(int width, int height) { return nullptr; }
 };
 
 // Numbered message boxes. ShowMessage blocks: the caller waits until the

@@ -108,4 +108,9 @@ void GuiWindowPort::PresentPicture(const PresentedPicture& picture) {
     }
 }
 
+std::uint32_t* GuiWindowPort::PictureBuffer(int width, int height) {
+    WindowPortTarget* target = target_.load();
+    return target != nullptr ? target->PictureBuffer(width, height) : nullptr;
+}
+
 }  // namespace travik::ui

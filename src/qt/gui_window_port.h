@@ -56,6 +56,7 @@ class GuiWindowPort : public WindowPort {
     void RefreshLayout() override;
     // The message thread.
     void PresentPicture(const PresentedPicture& picture) override;
+    std::uint32_t* PictureBuffer(int width, int height) override;
 
   private:
     using Call = std::function<void(WindowPortTarget&)>;

@@ -24,6 +24,18 @@ int DoubleLines(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, 
         });
 }
 
+int DoubleLinesRgb32(const std::uint8_t* src, std::uint32_t* dst, int srcW, int srcH, int dstW,
+                     int dstH) {
+    return detail::DoubleLinesRgb32With(
+        src, dst, srcW, srcH, dstW, dstH,
+        [](const std::uint8_t* const r[6], std::uint8_t* out, std::size_t n) {
+            detail::SixTapRowScalar(r, out, 0, n);
+        },
+        [](const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, std::size_t n) {
+            detail::AverageRowScalar(a, b, out, 0, n);
+        });
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 
 bool Sse2Available() {
@@ -62,6 +74,22 @@ int DoubleLinesSimd(const std::uint8_t* src, std::uint8_t* dst, int srcW, int sr
 }
 
 #endif
+
+int DoubleLinesRgb32Auto(bool simdAllowed, const std::uint8_t* src, std::uint32_t* dst, int srcW,
+                         int srcH, int dstW, int dstH) {
+    if (!simdAllowed) {
+        return DoubleLinesRgb32(src, dst, srcW, srcH, dstW, dstH);
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    if (Avx2Available()) {
+        return DoubleLinesAvx2Rgb32(src, dst, srcW, srcH, dstW, dstH);
+    }
+    if (Sse2Available()) {
+        return DoubleLinesSse2Rgb32(src, dst, srcW, srcH, dstW, dstH);
+    }
+#endif
+    return DoubleLinesRgb32(src, dst, srcW, srcH, dstW, dstH);
+}
 
 int DoubleLinesAuto(bool simdAllowed, const std::uint8_t* src, std::uint8_t* dst, int srcW,
                     int srcH, int dstW, int dstH) {

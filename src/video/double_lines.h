@@ -37,4 +37,19 @@ int DoubleLinesSimd(const std::uint8_t* src, std::uint8_t* dst, int srcW, int sr
 int DoubleLinesAuto(bool simdAllowed, const std::uint8_t* src, std::uint8_t* dst, int srcW,
                     int srcH, int dstW, int dstH);
 
+// The same doubling with the window's 32-bit pixels as output (see rgb32.h):
+// `dst` holds dstW x dstH pixels, exactly the pixels of the 24-bit version
+// converted row by row, without a 24-bit picture in between. Refuses what the
+// 24-bit version refuses, and destinations wider than 1,024 pixels.
+int DoubleLinesRgb32(const std::uint8_t* src, std::uint32_t* dst, int srcW, int srcH, int dstW,
+                     int dstH);
+#if defined(__x86_64__) || defined(__i386__)
+int DoubleLinesSse2Rgb32(const std::uint8_t* src, std::uint32_t* dst, int srcW, int srcH, int dstW,
+                         int dstH);
+int DoubleLinesAvx2Rgb32(const std::uint8_t* src, std::uint32_t* dst, int srcW, int srcH, int dstW,
+                         int dstH);
+#endif
+int DoubleLinesRgb32Auto(bool simdAllowed, const std::uint8_t* src, std::uint32_t* dst, int srcW,
+                         int srcH, int dstW, int dstH);
+
 }  // namespace travik::video

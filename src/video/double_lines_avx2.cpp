@@ -79,6 +79,11 @@ int DoubleLinesAvx2(const std::uint8_t* src, std::uint8_t* dst, int srcW, int sr
     return detail::DoubleLinesWith(src, dst, srcW, srcH, dstW, dstH, SixTapRow, AverageRow);
 }
 
+int DoubleLinesAvx2Rgb32(const std::uint8_t* src, std::uint32_t* dst, int srcW, int srcH, int dstW,
+                         int dstH) {
+    return detail::DoubleLinesRgb32With(src, dst, srcW, srcH, dstW, dstH, SixTapRow, AverageRow);
+}
+
 }  // namespace travik::video
 
 #endif

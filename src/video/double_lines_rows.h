@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "video/rgb32.h"
+
 namespace travik::video::detail {
 
 inline constexpr float kOuter = 0.08f;   // rows s-2 and s+3
@@ -123,6 +125,45 @@ int DoubleLinesWith(const std::uint8_t* src, std::uint8_t* dst, int srcW, int sr
         } else {
             average(row(s), row(s + 1), out, n);
         }
+    }
+    return 1;
+}
+
+// Rows wider than this are refused by the 32-bit walk (its row scratch lives
+// on the stack).
+inline constexpr int kMaxRgb32RowWidth = 1024;
+
+// The same walk with 32-bit output rows (see rgb32.h): copied rows are
+// converted straight from the source, interpolated rows are filtered into a
+// scratch row that stays in the cache and converted from there. The pixels
+// equal those of DoubleLinesWith converted afterwards.
+template <typename SixTap, typename Average>
+int DoubleLinesRgb32With(const std::uint8_t* src, std::uint32_t* dst, int srcW, int srcH, int dstW,
+                         int dstH, SixTap sixTap, Average average) {
+    if (!ValidDoubleLinesArgs(src, reinterpret_cast<const std::uint8_t*>(dst), srcW, srcH, dstW,
+                              dstH) ||
+        dstW > kMaxRgb32RowWidth) {
+        return 0;
+    }
+    std::uint8_t scratch[kMaxRgb32RowWidth * 3];
+    const std::size_t srcStride = static_cast<std::size_t>(srcW) * 3;
+    const std::size_t n = static_cast<std::size_t>(dstW) * 3;
+    auto row = [&](int k) { return src + static_cast<std::size_t>(k) * srcStride; };
+    for (int y = 0; y < dstH; ++y) {
+        const int s = y / 2;
+        std::uint32_t* out = dst + static_cast<std::size_t>(y) * dstW;
+        if (y % 2 == 0 || s >= srcH - 1) {
+            ConvertRowToRgb32(row(s), out, dstW);
+            continue;
+        }
+        if (s >= 2 && s < srcH - 3) {
+            const std::uint8_t* const taps[6] = {row(s - 2), row(s - 1), row(s),
+                                                 row(s + 1), row(s + 2), row(s + 3)};
+            sixTap(taps, scratch, n);
+        } else {
+            average(row(s), row(s + 1), scratch, n);
+        }
+        ConvertRowToRgb32(scratch, out, dstW);
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "video/draw.h"
 
 #include "video/double_lines.h"
+#include "video/rgb32.h"
 
 namespace travik::video {
 
@@ -42,6 +43,43 @@ bool PreparePicture(Picture& picture, std::uint8_t* bitmapBuffer, std::size_t bi
     out.width = plan->width;
     out.height = plan->height;
     out.stride = plan->width * 3;
+    out.x = target.x;
+    out.y = target.y;
+    out.cx = target.cx;
+    out.cy = target.cy;
+    out.stretch = stretch;
+    return true;
+}
+
+bool PreparePictureRgb32(Picture& picture, std::uint32_t* rows, std::size_t capacity, bool simd,
+                         HotPoint& hotPoint, Rect target, bool stretch, PresentedPicture& out) {
+    out = PresentedPicture{};
+    const std::optional<DrawPlan> plan = PlanDraw(picture.Width(), picture.Height());
+    if (!plan) {
+        return true;
+    }
+    if (rows == nullptr || capacity < static_cast<std::size_t>(plan->width) * plan->height) {
+        return false;
+    }
+    if (plan->doubleLines) {
+        if (DoubleLinesRgb32Auto(simd, picture.Pixels(), rows, picture.Width(), picture.Height(),
+                                 plan->width, plan->height) != 1) {
+            return false;
+        }
+    } else {
+        // Undoubled sizes are drawn at their decoded size.
+        const std::size_t stride = static_cast<std::size_t>(picture.Width()) * 3;
+        for (int y = 0; y < plan->height; ++y) {
+            ConvertRowToRgb32(picture.Pixels() + y * stride,
+                              rows + static_cast<std::size_t>(y) * plan->width, plan->width);
+        }
+    }
+    MarkHotPoint(hotPoint, rows, plan->width, plan->height);
+    out.pixels = reinterpret_cast<const std::uint8_t*>(rows);
+    out.width = plan->width;
+    out.height = plan->height;
+    out.stride = plan->width * 4;
+    out.rgb32 = true;
     out.x = target.x;
     out.y = target.y;
     out.cx = target.cx;

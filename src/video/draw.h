@@ -35,4 +35,13 @@ struct Rect {
 bool PreparePicture(Picture& picture, std::uint8_t* bitmapBuffer, std::size_t bitmapSize, bool simd,
                     HotPoint& hotPoint, Rect target, bool stretch, PresentedPicture& out);
 
+// The same into the window's own 32-bit buffer (see rgb32.h) of
+// `capacity` pixels: field pictures are doubled and converted in one pass,
+// others converted; the marker is painted into the buffer. The result has
+// `rgb32` set and points into `rows`. The pixels equal those of
+// PreparePicture converted. False, with nothing drawn, when the doubler
+// refuses the picture or the buffer is too small.
+bool PreparePictureRgb32(Picture& picture, std::uint32_t* rows, std::size_t capacity, bool simd,
+                         HotPoint& hotPoint, Rect target, bool stretch, PresentedPicture& out);
+
 }  // namespace travik::video

@@ -23,8 +23,13 @@ struct HotPoint {
 void DrawHotPointMarker(std::uint8_t* pixels, int width, int height, std::uint32_t colour, int x,
                         int y);
 
+// The same cross in 32-bit rows of `width` pixels (0xFFRRGGBB, see rgb32.h).
+void DrawHotPointMarker(std::uint32_t* pixels, int width, int height, std::uint32_t colour, int x,
+                        int y);
+
 // Marks the picture when marking is on and frames remain, and counts the
 // frame off. True when the marker was painted.
 bool MarkHotPoint(HotPoint& hotPoint, std::uint8_t* pixels, int width, int height);
+bool MarkHotPoint(HotPoint& hotPoint, std::uint32_t* pixels, int width, int height);
 
 }  // namespace travik::video

@@ -12,14 +12,16 @@
 
 namespace travik {
 
-// A picture ready for the window: top-down rows of blue-green-red pixels and
-// the rectangle to draw them into. `pixels` is null when there is nothing to
-// draw. The pixels stay valid until the next decode or preparation.
+// A picture ready for the window: top-down rows of blue-green-red pixels, or
+// of 32-bit pixels 0xFFRRGGBB when `rgb32`, and the rectangle to draw them
+// into. `pixels` is null when there is nothing to draw. The pixels stay valid
+// until the next decode or preparation.
 struct PresentedPicture {
     const std::uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;  // bytes per row
+    bool rgb32 = false;
     int x = 0;
     int y = 0;
     int cx = 0;

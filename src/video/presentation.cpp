@@ -1,6 +1,7 @@
 #include "video/presentation.h"
 
 #include <array>
+#include <optional>
 
 #include "core/app_kernel_object.h"
 #include "core/messages.h"
@@ -108,9 +109,7 @@ void Presenter::SQShowImage() {
     HotPoint hotPoint{k.b_HotPointMode, k.w_HotPointX, k.w_HotPointY, k.w_HotPointMarkFrames};
     const std::uint16_t framesBefore = hotPoint.markFrames;
     PresentedPicture prepared{};
-    if (!snapshotFailed &&
-        PreparePicture(picture_, k.lpb_BitmapBuffer.get(), kBitmapBufferSize, k.f_MMXAvailable != 0,
-                       hotPoint, target_(), true, prepared)) {
+    if (!snapshotFailed && Prepare(hotPoint, prepared)) {
         if (hotPoint.markFrames != framesBefore) {
             // The window may have set a new count meanwhile; only ours is taken down.
             std::uint16_t expected = framesBefore;
@@ -130,6 +129,24 @@ void Presenter::SQShowImage() {
         return;
     }
     UpdateStatistics();
+}
+
+bool Presenter::Prepare(HotPoint& hotPoint, PresentedPicture& prepared) {
+    AppKernelObject& k = *g_lpAppKernelObject;
+    const bool simd = k.f_MMXAvailable != 0;
+    // Straight into the memory the window paints from when it offers it: no
+    // picture in between and no copy on the way.
+    WindowPort* window = Window();
+    if (const std::optional<DrawPlan> plan = PlanDraw(picture_.Width(), picture_.Height());
+        plan && window != nullptr) {
+        if (std::uint32_t* rows = window->PictureBuffer(plan->width, plan->height)) {
+            return PreparePictureRgb32(picture_, rows,
+                                       static_cast<std::size_t>(plan->width) * plan->height, simd,
+                                       hotPoint, target_(), true, prepared);
+        }
+    }
+    return PreparePicture(picture_, k.lpb_BitmapBuffer.get(), kBitmapBufferSize, simd, hotPoint,
+                          target_(), true, prepared);
 }
 
 void Presenter::UpdateStatistics() {

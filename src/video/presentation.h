@@ -47,6 +47,8 @@ class Presenter {
     void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
   private:
+    // Doubles, marks and places the decoded picture for the window.
+    bool Prepare(HotPoint& hotPoint, PresentedPicture& prepared);
     void UpdateStatistics();
 
     Picture picture_;

@@ -455,6 +455,10 @@ void CPalladDlg::PresentPicture(const PresentedPicture& picture) {
     picture_->Present(picture);
 }
 
+std::uint32_t* CPalladDlg::PictureBuffer(int width, int height) {
+    return picture_->WriteBuffer(width, height);
+}
+
 void CPalladDlg::OnPictureArrived() {
     staleWatch_.OnPicture(platform::GetTickCount(), std::time(nullptr));
     if (!picture_->isVisible()) {

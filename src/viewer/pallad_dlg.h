@@ -126,6 +126,7 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     void OnAlarmNumber(std::uint8_t number) override;
     void OnRefreshLayout() override;
     void PresentPicture(const PresentedPicture& picture) override;
+    std::uint32_t* PictureBuffer(int width, int height) override;  // the message thread
 
     // ---- commands (GUI thread) -----------------------------------------
     void OnCommand(int id);

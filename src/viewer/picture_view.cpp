@@ -4,10 +4,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cstddef>
+#include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "video/rgb32.h"
 
 namespace travik::ui {
 namespace {
@@ -16,47 +15,6 @@ namespace {
 constexpr int kStaleDimAlpha = 150;
 
 }  // namespace
-
-namespace {
-
-void ConvertPixels(const std::uint8_t* bgr, std::uint32_t* out, int from, int width) {
-    bgr += static_cast<std::ptrdiff_t>(from) * 3;
-    for (int x = from; x < width; ++x, bgr += 3) {
-        out[x] = 0xFF000000u | (std::uint32_t{bgr[2]} << 16) | (std::uint32_t{bgr[1]} << 8) |
-                 std::uint32_t{bgr[0]};
-    }
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// Four pixels a step with one byte shuffle: the row conversion was the
-// largest part of the live view's CPU. A 16-byte load holds 4 pixels and
-// 4 bytes more, so the vector steps stop where those would pass the row.
-__attribute__((target("ssse3"))) void ConvertRowSsse3(const std::uint8_t* bgr, std::uint32_t* out,
-                                                      int width) {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    int x = 0;
-    for (; x + 6 <= width; x += 4) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + x * 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_or_si128(_mm_shuffle_epi8(in, spread), opaque));
-    }
-    ConvertPixels(bgr, out, x, width);
-}
-#endif
-
-}  // namespace
-
-void ConvertRowToRgb32(const std::uint8_t* bgr, std::uint32_t* out, int width) {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
-        ConvertRowSsse3(bgr, out, width);
-        return;
-    }
-#endif
-    ConvertPixels(bgr, out, 0, width);
-}
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted each time: nothing behind needs drawing first.
@@ -69,17 +27,33 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 
 PictureView::~PictureView() = default;
 
+std::uint32_t* PictureView::WriteBuffer(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxWidth || height > kMaxHeight) {
+        return nullptr;
+    }
+    return buffers_[writing_].pixels.get();
+}
+
 bool PictureView::Present(const PresentedPicture& picture) {
+    const int pixelBytes = picture.rgb32 ? 4 : 3;
     if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 ||
         picture.width > kMaxWidth || picture.height > kMaxHeight ||
-        picture.stride < picture.width * 3) {
+        picture.stride < picture.width * pixelBytes) {
         return false;
     }
     Buffer& b = buffers_[writing_];
-    for (int y = 0; y < picture.height; ++y) {
-        ConvertRowToRgb32(picture.pixels + static_cast<std::size_t>(y) * picture.stride,
-                          b.pixels.get() + static_cast<std::size_t>(y) * picture.width,
-                          picture.width);
+    std::uint32_t* const rows = b.pixels.get();
+    const bool inPlace = picture.rgb32 &&
+                         picture.pixels == reinterpret_cast<const std::uint8_t*>(rows) &&
+                         picture.stride == picture.width * 4;
+    for (int y = 0; !inPlace && y < picture.height; ++y) {
+        const std::uint8_t* from = picture.pixels + static_cast<std::size_t>(y) * picture.stride;
+        std::uint32_t* to = rows + static_cast<std::size_t>(y) * picture.width;
+        if (picture.rgb32) {
+            std::memmove(to, from, static_cast<std::size_t>(picture.width) * 4);
+        } else {
+            video::ConvertRowToRgb32(from, to, picture.width);
+        }
     }
     b.width = picture.width;
     b.height = picture.height;

@@ -1,9 +1,9 @@
 // The live picture of the viewer window. The message thread hands each
 // prepared picture over (Present); the widget keeps the newest one and paints
 // it stretched over its whole area. The message thread never waits for a
-// paint: it converts into a buffer of its own and swaps buffer indexes under
-// a lock held for a few instructions, and the GUI thread takes the newest
-// buffer the same way before it paints.
+// paint: it prepares the picture in a buffer of its own (WriteBuffer) and
+// swaps buffer indexes under a lock held for a few instructions, and the GUI
+// thread takes the newest buffer the same way before it paints.
 #pragma once
 
 #include <QWidget>
@@ -27,9 +27,15 @@ class PictureView : public QWidget {
     explicit PictureView(QWidget* parent = nullptr);
     ~PictureView() override;
 
-    // Message thread: converts the picture into a free buffer, makes it the
-    // newest and asks the GUI thread for a paint. False (and nothing shown)
-    // for a picture larger than the buffers or without pixels.
+    // Message thread: the buffer it fills next, for a picture of width x
+    // height 32-bit pixels (rows of `width`); null for a size larger than the
+    // buffers. A picture prepared in it is presented without a copy.
+    std::uint32_t* WriteBuffer(int width, int height);
+
+    // Message thread: converts (or, for 32-bit rows, copies) the picture into
+    // a free buffer unless it is already there, makes it the newest and asks
+    // the GUI thread for a paint. False (and nothing shown) for a picture
+    // larger than the buffers or without pixels.
     bool Present(const PresentedPicture& picture);
 
     // GUI thread: called once per batch of new pictures, before the paint.
@@ -79,9 +85,5 @@ class PictureView : public QWidget {
     bool unpainted_ = false;  // GUI thread: the buffer taken last is not painted yet
     bool stale_ = false;
 };
-
-// One picture row of blue-green-red bytes as 32-bit pixels 0xFFRRGGBB
-// (Qt's RGB32).
-void ConvertRowToRgb32(const std::uint8_t* bgr, std::uint32_t* out, int width);
 
 }  // namespace travik::ui

@@ -24,6 +24,8 @@ class WindowPortTarget {
     virtual void OnRefreshLayout() = 0;
     // The message thread's picture: keep it without waiting for the GUI.
     virtual void PresentPicture(const PresentedPicture& picture) = 0;
+    // The message thread's buffer for its next picture (WindowPort::PictureBuffer).
+    virtual std::uint32_t* PictureBuffer(int width, int height) { return nullptr; }
 };
 
 }  // namespace travik::ui

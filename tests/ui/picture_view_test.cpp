@@ -1,6 +1,7 @@
-// The picture widget: the message thread's blue-green-red rows become the
-// right colours on screen, a presentation never waits for the GUI thread, the
-// newest picture wins, and a stale picture is dimmed.
+// The picture widget: the message thread's blue-green-red rows, and 32-bit
+// rows prepared in the view's own buffer, become the right colours on screen;
+// a presentation never waits for the GUI thread, the newest picture wins, and
+// a stale picture is dimmed.
 #include "viewer/picture_view.h"
 
 #include <gtest/gtest.h>
@@ -53,28 +54,6 @@ TEST(PictureView, ShowsEachPixelInItsColourWithRowPadding) {
         for (int x = 0; x < 3; ++x) {
             EXPECT_EQ(shown.pixelColor(x, y), QColor(200, y * 90, x * 40)) << x << "," << y;
         }
-    }
-}
-
-// The row conversion steps four pixels at a time where it can: every width
-// around the step, read from a row with nothing after it, writes exactly its
-// pixels.
-TEST(PictureView, RowConversionOfEveryWidthAroundTheVectorStep) {
-    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 704}) {
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            row[i] = static_cast<std::uint8_t>(i * 37 + 11);
-        }
-        std::vector<std::uint32_t> out(width + 2, 0x12345678u);
-        ConvertRowToRgb32(row.data(), out.data(), width);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t b = static_cast<std::uint8_t>(x * 3 * 37 + 11);
-            const std::uint32_t g = static_cast<std::uint8_t>((x * 3 + 1) * 37 + 11);
-            const std::uint32_t r = static_cast<std::uint8_t>((x * 3 + 2) * 37 + 11);
-            ASSERT_EQ(out[x], 0xFF000000u | r << 16 | g << 8 | b) << width << " at " << x;
-        }
-        EXPECT_EQ(out[width], 0x12345678u) << width;
-        EXPECT_EQ(out[width + 1], 0x12345678u) << width;
     }
 }
 
@@ -135,6 +114,54 @@ TEST(PictureView, AStalePictureIsDimmedUntilTheNextOne) {
     EXPECT_LT(stale, live / 2);
     view.SetStale(false);
     EXPECT_EQ(qGray(view.grab().toImage().pixel(0, 0)), 200);
+}
+
+// A picture prepared in the buffer the view hands out is shown as it is; the
+// next buffer handed out is never the one just presented, and 32-bit rows
+// from elsewhere are copied.
+TEST(PictureView, ShowsAPicturePreparedInItsOwnBuffer) {
+    PictureView view;
+    view.resize(3, 2);
+    view.show();
+    EXPECT_EQ(view.WriteBuffer(705, 1), nullptr);
+    EXPECT_EQ(view.WriteBuffer(1, 577), nullptr);
+    EXPECT_EQ(view.WriteBuffer(0, 1), nullptr);
+    std::uint32_t* rows = view.WriteBuffer(3, 2);
+    ASSERT_NE(rows, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        rows[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 40) << 16 | 0x7700u | 9u;
+    }
+    PresentedPicture own;
+    own.pixels = reinterpret_cast<const std::uint8_t*>(rows);
+    own.width = 3;
+    own.height = 2;
+    own.stride = 12;
+    own.rgb32 = true;
+    ASSERT_TRUE(view.Present(own));
+    EXPECT_NE(view.WriteBuffer(3, 2), rows);
+    ASSERT_TRUE(WaitUntil([&] { return !view.PictureSize().isEmpty(); }, 2000));
+    QImage shown = view.grab().toImage();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(shown.pixelColor(i % 3, i / 3), QColor(i * 40, 0x77, 9)) << i;
+    }
+
+    // Rows of another buffer, with padding: copied, not taken as the view's own.
+    std::vector<std::uint32_t> other = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0,
+                                        0xFFFFFFFFu, 0xFF000000u, 0xFF808080u, 0};
+    PresentedPicture foreign = own;
+    foreign.pixels = reinterpret_cast<const std::uint8_t*>(other.data());
+    foreign.stride = 16;
+    ASSERT_TRUE(view.Present(foreign));
+    other.assign(other.size(), 0xFF123456u);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return view.grab().toImage().pixelColor(0, 0) == QColor(0, 0, 255); }, 2000));
+    shown = view.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, 0), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(0, 1), QColor(255, 255, 255));
+    EXPECT_EQ(shown.pixelColor(2, 1), QColor(128, 128, 128));
+
+    foreign.stride = 11;
+    EXPECT_FALSE(view.Present(foreign)) << "stride shorter than a row of 32-bit pixels";
 }
 
 }  // namespace

@@ -222,5 +222,98 @@ INSTANTIATE_TEST_SUITE_P(AllImplementations, DoubleLinesImpl,
                          ::testing::ValuesIn(Implementations()),
                          [](const auto& info) { return info.param.name; });
 
+// The 32-bit output for the window: each implementation's pixels are its own
+// 24-bit rows converted, over sizes that reach every branch of the row walk
+// (one and two source rows, averaged and filtered rows, an odd last row,
+// cropped and odd widths around the vector steps). Exact-size destinations
+// with guard pixels after them: nothing is written past the picture.
+using Impl32 = int (*)(const std::uint8_t*, std::uint32_t*, int, int, int, int);
+struct Rgb32Pair {
+    std::string name;
+    Impl fn24;
+    Impl32 fn32;
+    bool (*available)();
+};
+
+TEST(DoubleLinesRgb32, EachImplementationGivesItsOwnRowsConverted) {
+    std::vector<Rgb32Pair> pairs{{"Portable", DoubleLines, DoubleLinesRgb32, Always}};
+#if defined(__x86_64__) || defined(__i386__)
+    pairs.push_back({"Sse2", DoubleLinesSse2, DoubleLinesSse2Rgb32, Sse2Available});
+    pairs.push_back({"Avx2", DoubleLinesAvx2, DoubleLinesAvx2Rgb32, Avx2Available});
+#endif
+    struct Size {
+        int sw, sh, dw, dh;
+    };
+    const Size sizes[] = {{1, 1, 1, 2},         {3, 2, 3, 4},       {5, 3, 5, 6},
+                          {7, 6, 7, 12},        {11, 7, 11, 13},    {17, 9, 13, 18},
+                          {33, 12, 31, 24},     {45, 20, 45, 40},   {640, 240, 640, 480},
+                          {704, 288, 704, 576}, {1024, 6, 1024, 12}};
+    constexpr std::uint32_t kGuard = 0x5A5A5A5Au;
+    for (const Rgb32Pair& pair : pairs) {
+        if (!pair.available()) {
+            continue;
+        }
+        for (const Size& z : sizes) {
+            const std::vector<std::uint8_t> src = RandomPicture(z.sw, z.sh, z.sw * 31 + z.sh);
+            const std::size_t pixels = static_cast<std::size_t>(z.dw) * z.dh;
+            std::vector<std::uint8_t> rows(pixels * 3);
+            ASSERT_EQ(pair.fn24(src.data(), rows.data(), z.sw, z.sh, z.dw, z.dh), 1);
+            std::vector<std::uint32_t> out(pixels + 4, kGuard);
+            ASSERT_EQ(pair.fn32(src.data(), out.data(), z.sw, z.sh, z.dw, z.dh), 1)
+                << pair.name << " " << z.sw << "x" << z.sh;
+            for (std::size_t i = 0; i < pixels; ++i) {
+                const std::uint8_t* p = &rows[i * 3];
+                const std::uint32_t expected =
+                    0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+                ASSERT_EQ(out[i], expected) << pair.name << " " << z.sw << "x" << z.sh << " -> "
+                                            << z.dw << "x" << z.dh << " pixel " << i;
+            }
+            for (std::size_t i = pixels; i < out.size(); ++i) {
+                ASSERT_EQ(out[i], kGuard) << pair.name << " wrote past the picture";
+            }
+        }
+    }
+    // The dispatcher picks one of them, or the reference when SIMD is not allowed.
+    const std::vector<std::uint8_t> src = RandomPicture(704, 288, 5);
+    std::vector<std::uint8_t> simd24(704 * 576 * 3), plain24(704 * 576 * 3);
+    std::vector<std::uint32_t> simd32(704 * 576), plain32(704 * 576);
+    ASSERT_EQ(DoubleLinesAuto(true, src.data(), simd24.data(), 704, 288, 704, 576), 1);
+    ASSERT_EQ(DoubleLinesAuto(false, src.data(), plain24.data(), 704, 288, 704, 576), 1);
+    ASSERT_EQ(DoubleLinesRgb32Auto(true, src.data(), simd32.data(), 704, 288, 704, 576), 1);
+    ASSERT_EQ(DoubleLinesRgb32Auto(false, src.data(), plain32.data(), 704, 288, 704, 576), 1);
+    for (std::size_t i = 0; i < simd32.size(); ++i) {
+        ASSERT_EQ(simd32[i] & 0xFFFFFFu, std::uint32_t{simd24[i * 3 + 2]} << 16 |
+                                             std::uint32_t{simd24[i * 3 + 1]} << 8 | simd24[i * 3])
+            << i;
+        ASSERT_EQ(plain32[i] & 0xFFFFFFu, std::uint32_t{plain24[i * 3 + 2]} << 16 |
+                                              std::uint32_t{plain24[i * 3 + 1]} << 8 |
+                                              plain24[i * 3])
+            << i;
+    }
+}
+
+TEST(DoubleLinesRgb32, RefusesWhatTheRowsWouldNotHold) {
+    std::vector<std::uint8_t> src(1100 * 4 * 3, 7);
+    std::vector<std::uint32_t> dst(1100 * 8, 0xAAAAAAAAu);
+    struct Case {
+        const std::uint8_t* s;
+        std::uint32_t* d;
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {
+        {nullptr, dst.data(), 16, 4, 16, 8},        {src.data(), nullptr, 16, 4, 16, 8},
+        {src.data(), dst.data(), 15, 4, 16, 8},     {src.data(), dst.data(), 16, 4, 16, 9},
+        {src.data(), dst.data(), 16, 0, 16, 0},     {src.data(), dst.data(), -16, 4, 16, 8},
+        {src.data(), dst.data(), 1100, 4, 1025, 8},  // wider than the row scratch
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DoubleLinesRgb32Auto(true, c.s, c.d, c.sw, c.sh, c.dw, c.dh), 0)
+            << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+        EXPECT_EQ(DoubleLinesRgb32(c.s, c.d, c.sw, c.sh, c.dw, c.dh), 0);
+    }
+    EXPECT_TRUE(
+        std::all_of(dst.begin(), dst.end(), [](std::uint32_t p) { return p == 0xAAAAAAAAu; }));
+}
+
 }  // namespace
 }  // namespace travik::video

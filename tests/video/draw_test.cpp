@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "test_jpeg.h"
@@ -124,6 +126,77 @@ TEST_F(PreparePictureTest, MarkerIsOnExactlyTheNextCountedFrames) {
         }
         EXPECT_EQ(hotPoint.markFrames, 0);
     }
+}
+
+// Straight into the window's 32-bit buffer: the same pixels as the 24-bit
+// preparation converted, marker included, for doubled and undoubled sizes,
+// with and without SIMD; nothing written past the picture.
+TEST_F(PreparePictureTest, IntoThirtyTwoBitRowsGivesTheSamePicture) {
+    const std::pair<int, int> sizes[] = {{704, 288}, {704, 240}, {640, 240}, {352, 240}, {320, 17}};
+    for (const auto& [w, h] : sizes) {
+        std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
+        for (std::size_t i = 0; i < bgr.size(); ++i) {
+            bgr[i] = static_cast<std::uint8_t>((i * 7) ^ (i / (w * 3) * 13));
+        }
+        const std::vector<std::uint8_t> jpeg = MakeJpeg(bgr, w, h, TJPF_BGR);
+        for (bool simd : {false, true}) {
+            ASSERT_TRUE(picture.Decode(jpeg));
+            hotPoint = HotPoint{2, 60, 9, 2};
+            ASSERT_TRUE(Prepare(simd));
+            ASSERT_NE(out.pixels, nullptr);
+            // A copy: undoubled pictures are prepared in the decoder's own buffer.
+            const PresentedPicture reference = out;
+            const std::size_t pixels = static_cast<std::size_t>(out.width) * out.height;
+            const std::vector<std::uint8_t> bgrOut(out.pixels, out.pixels + pixels * 3);
+
+            ASSERT_TRUE(picture.Decode(jpeg));
+            hotPoint = HotPoint{2, 60, 9, 2};
+            std::vector<std::uint32_t> rows(pixels + 3, 0x5A5A5A5Au);
+            ASSERT_TRUE(PreparePictureRgb32(picture, rows.data(), pixels, simd, hotPoint,
+                                            Rect{5, 6, 700, 500}, true, out));
+            EXPECT_EQ(hotPoint.markFrames, 1);
+            EXPECT_TRUE(out.rgb32);
+            EXPECT_EQ(out.pixels, reinterpret_cast<const std::uint8_t*>(rows.data()));
+            EXPECT_EQ(out.width, reference.width);
+            EXPECT_EQ(out.height, reference.height);
+            EXPECT_EQ(out.stride, out.width * 4);
+            EXPECT_EQ(out.x, 5);
+            EXPECT_EQ(out.cy, 500);
+            EXPECT_TRUE(out.stretch);
+            for (int y = 0; y < out.height; ++y) {
+                for (int x = 0; x < out.width; ++x) {
+                    const std::uint8_t* p =
+                        &bgrOut[(static_cast<std::size_t>(y) * out.width + x) * 3];
+                    const std::uint32_t expected =
+                        0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+                    ASSERT_EQ(rows[static_cast<std::size_t>(y) * out.width + x], expected)
+                        << w << "x" << h << (simd ? " simd" : "") << " at " << x << "," << y;
+                }
+            }
+            EXPECT_EQ(rows[pixels], 0x5A5A5A5Au);
+            EXPECT_EQ(rows[60 + 9 * out.width], 0xFFFF0000u) << "the marker";
+        }
+    }
+}
+
+TEST_F(PreparePictureTest, IntoThirtyTwoBitRowsFailsWithoutRoom) {
+    std::vector<std::uint32_t> rows(704 * 576, 0x5A5A5A5Au);
+    ASSERT_TRUE(picture.Decode(MakeFlatJpeg(704, 288, 1, 2, 3)));
+    EXPECT_FALSE(PreparePictureRgb32(picture, rows.data(), rows.size() - 1, true, hotPoint, Rect{},
+                                     true, out));
+    EXPECT_FALSE(
+        PreparePictureRgb32(picture, nullptr, rows.size(), true, hotPoint, Rect{}, true, out));
+    EXPECT_EQ(out.pixels, nullptr);
+    EXPECT_TRUE(
+        std::all_of(rows.begin(), rows.end(), [](std::uint32_t p) { return p == 0x5A5A5A5Au; }));
+
+    // A size that is not drawn succeeds with nothing drawn and the marker kept.
+    hotPoint = HotPoint{2, 10, 10, 3};
+    ASSERT_TRUE(picture.Decode(MakeFlatJpeg(500, 300, 1, 2, 3)));
+    ASSERT_TRUE(
+        PreparePictureRgb32(picture, rows.data(), rows.size(), true, hotPoint, Rect{}, true, out));
+    EXPECT_EQ(out.pixels, nullptr);
+    EXPECT_EQ(hotPoint.markFrames, 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace travik::video {
@@ -77,6 +78,31 @@ TEST(HotPointMarker, MarksOnlyInMarkingModeWhileFramesRemain) {
     EXPECT_EQ(c.px[(16 * 32 + 16) * 3 + 2], 0xFF);
     EXPECT_FALSE(MarkHotPoint(on, c.px.data(), c.w, c.h));
     EXPECT_EQ(on.markFrames, 0);
+}
+
+// The window's 32-bit rows carry the same cross, opaque, in the same places,
+// clipped the same way at every edge.
+TEST(HotPointMarker, ThirtyTwoBitRowsGetTheSameCross) {
+    const std::pair<int, int> points[] = {{16, 16}, {0, 0}, {39, 29}, {-7, 10}, {5, 1000}};
+    for (const auto& [x, y] : points) {
+        Canvas c(40, 30);
+        DrawHotPointMarker(c.px.data(), c.w, c.h, 0x112233, x, y);
+        std::vector<std::uint32_t> wide(40 * 30, 0);
+        DrawHotPointMarker(wide.data(), 40, 30, 0x112233, x, y);
+        for (int i = 0; i < 40 * 30; ++i) {
+            const bool painted = c.Painted(i % 40, i / 40);
+            ASSERT_EQ(wide[i], painted ? 0xFF112233u : 0u) << x << "," << y << " pixel " << i;
+        }
+    }
+    std::vector<std::uint32_t> rows(32 * 32, 0);
+    HotPoint on{2, 16, 16, 2};
+    EXPECT_TRUE(MarkHotPoint(on, rows.data(), 32, 32));
+    EXPECT_EQ(rows[16 * 32 + 16], 0xFFFF0000u);
+    EXPECT_EQ(on.markFrames, 1);
+    HotPoint off{1, 16, 16, 2};
+    rows.assign(rows.size(), 0);
+    EXPECT_FALSE(MarkHotPoint(off, rows.data(), 32, 32));
+    EXPECT_EQ(rows[16 * 32 + 16], 0u);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/startup.h"
 #include "core/supervision.h"
 #include "platform/clock.h"
 #include "resources/string_ids.h"
 #include "support/fakes.h"
+#include "video/draw.h"
 #include "video/mailbox.h"
 #include "video/test_jpeg.h"
 
@@ -85,6 +88,66 @@ TEST_F(PresentationThreaded, EveryPictureIsShownOnceAndTheSlotReturnsAlsoForBadO
     EXPECT_EQ(window.presentedCount(), 2);
     EXPECT_EQ(kernel().l_ShownFrameCount.load(), 4);
     EXPECT_EQ(platform::WaitOne(kernel().h_EndLoginAnimationEvent, 0), platform::kWaitTimeout);
+}
+
+// A window that offers its own 32-bit buffer gets the picture doubled and
+// converted straight into it, pixel for pixel the picture of the 24-bit
+// path; a window without one still gets blue-green-red rows.
+class BufferWindowPort : public test::RecordingWindowPort {
+  public:
+    std::uint32_t* PictureBuffer(int width, int height) override {
+        asked = {width, height};
+        return offer ? rows.data() : nullptr;
+    }
+    void PresentPicture(const PresentedPicture& picture) override {
+        last = picture;
+        RecordingWindowPort::PresentPicture(picture);
+    }
+    bool offer = true;
+    std::vector<std::uint32_t> rows = std::vector<std::uint32_t>(704 * 576);
+    std::pair<int, int> asked{};
+    PresentedPicture last{};
+};
+
+TEST_F(PresentationThreaded, AWindowBufferGetsThePictureOfTheBlueGreenRedPath) {
+    BufferWindowPort buffered;
+    kernel().lpMainWindow = &buffered;
+    struct Restore {
+        WindowPort* port;
+        ~Restore() { g_lpAppKernelObject->lpMainWindow = port; }
+    } restore{&window};
+    std::vector<std::uint8_t> bgr(704 * 288 * 3);
+    for (std::size_t i = 0; i < bgr.size(); ++i) {
+        bgr[i] = static_cast<std::uint8_t>(i * 5 + i / 2112 * 3);
+    }
+    const std::vector<std::uint8_t> jpeg = testing::MakeJpeg(bgr, 704, 288, TJPF_BGR);
+    Picture decoded;
+    ASSERT_TRUE(decoded.Decode(jpeg));
+    std::vector<std::uint8_t> expected(704 * 576 * 3);
+    HotPoint none;
+    PresentedPicture reference;
+    ASSERT_TRUE(PreparePicture(decoded, expected.data(), expected.size(),
+                               kernel().f_MMXAvailable != 0, none, Rect{}, true, reference));
+
+    Presenter presenter;
+    StartThreads(presenter);
+    ASSERT_TRUE(Offer(jpeg));
+    EXPECT_EQ(buffered.asked, (std::pair{704, 576}));
+    ASSERT_TRUE(buffered.last.rgb32);
+    EXPECT_EQ(buffered.last.pixels, reinterpret_cast<const std::uint8_t*>(buffered.rows.data()));
+    for (std::size_t i = 0; i < buffered.rows.size(); ++i) {
+        const std::uint8_t* p = &expected[i * 3];
+        ASSERT_EQ(buffered.rows[i],
+                  0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0])
+            << "pixel " << i;
+    }
+
+    buffered.offer = false;
+    ASSERT_TRUE(Offer(jpeg));
+    EXPECT_FALSE(buffered.last.rgb32);
+    EXPECT_EQ(buffered.last.stride, 704 * 3);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffered.last.pixels));
+    EXPECT_EQ(buffered.presentedCount(), 2);
 }
 
 TEST_F(PresentationThreaded, StatisticsEveryTwoSecondsWithStatusText) {
