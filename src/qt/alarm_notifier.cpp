@@ -7,10 +7,10 @@
 #include <chrono>
 
 #include "core/settings.h"
+#include "dialogs/dialog_widgets.h"
 #include "platform/profile.h"
 #include "platform/trace.h"
 #include "resources/string_ids.h"
-#include "resources/string_table.h"
 
 namespace travik::ui {
 namespace {
@@ -22,10 +22,6 @@ constexpr char kInterface[] = "org.freedesktop.Notifications";
 // notification itself.
 constexpr char kShowAction[] = "show";
 constexpr std::size_t kOwnIdsKept = 16;
-
-QString Text(std::uint32_t id) {
-    return QString::fromStdString(resources::LoadString(id));
-}
 
 std::int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -46,12 +42,13 @@ bool WriteDesktopNotificationsWanted(bool wanted) {
 }
 
 QString AlarmNotifier::Title(int channel) {
-    return QString::asprintf(Text(msg::kNotifyTitle).toUtf8().constData(), channel);
+    return QString::asprintf(dialogs::LoadText(msg::kNotifyTitle).toUtf8().constData(), channel);
 }
 
 QString AlarmNotifier::Body(int detail, const QDateTime& when) {
     const QByteArray time = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-    return QString::asprintf(Text(msg::kNotifyBody).toUtf8().constData(), detail, time.constData());
+    return QString::asprintf(dialogs::LoadText(msg::kNotifyBody).toUtf8().constData(), detail,
+                             time.constData());
 }
 
 AlarmNotifier::AlarmNotifier(QDBusConnection bus, QObject* parent)
@@ -111,8 +108,8 @@ void AlarmNotifier::Send(int channel, int detail, std::uint32_t replaces) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
     call << QStringLiteral("Travik") << uint{replaces} << QStringLiteral("travik") << summary
          << body
-         << QStringList{QStringLiteral("default"), Text(msg::kTrayShow),
-                        QString::fromLatin1(kShowAction), Text(msg::kNotifyShowViewer)}
+         << QStringList{QStringLiteral("default"), dialogs::LoadText(msg::kTrayShow),
+                        QString::fromLatin1(kShowAction), dialogs::LoadText(msg::kNotifyShowViewer)}
          << hints << int{-1};
     // Never started by the bus for us: a desktop without the service
     // answers at once.

@@ -4,16 +4,12 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "dialogs/dialog_widgets.h"
 #include "resources/string_ids.h"
-#include "resources/string_table.h"
 #include "widgets/skin_palette.h"
 
 namespace travik::ui {
 namespace {
-
-QString Text(std::uint32_t id) {
-    return QString::fromStdString(resources::LoadString(id));
-}
 
 QColor Colour(palette::Rgb c) {
     return QColor(c.r, c.g, c.b);
@@ -85,7 +81,7 @@ QIcon TrayStatus::IconFor(Shown shown) {
 TrayStatus::TrayStatus(Commands commands, QObject* parent)
     : QObject(parent), commands_(std::move(commands)) {
     auto add = [this](std::uint32_t text, const char* name, std::function<void()>& command) {
-        QAction* action = menu_.addAction(Text(text));
+        QAction* action = menu_.addAction(dialogs::LoadText(text));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [&command] {
             if (command) {
@@ -98,7 +94,7 @@ TrayStatus::TrayStatus(Commands commands, QObject* parent)
     add(msg::kTraySnapshot, "snapshot", commands_.snapshot);
     add(msg::kTrayRecord, "record", commands_.record);
     menu_.addSeparator();
-    notifications_ = menu_.addAction(Text(msg::kDesktopNotificationsMenu));
+    notifications_ = menu_.addAction(dialogs::LoadText(msg::kDesktopNotificationsMenu));
     notifications_->setObjectName(QStringLiteral("notifications"));
     notifications_->setCheckable(true);
     // triggered, not toggled: SetNotificationsChecked must not send a command.
@@ -158,17 +154,17 @@ void TrayStatus::Update() {
     QString tip;
     switch (now) {
         case Shown::Connected:
-            tip = Text(msg::kTrayConnected);
+            tip = dialogs::LoadText(msg::kTrayConnected);
             break;
         case Shown::Reconnecting:
-            tip = Text(msg::kTrayReconnecting);
+            tip = dialogs::LoadText(msg::kTrayReconnecting);
             break;
         case Shown::Disconnected:
-            tip = Text(msg::kTrayDisconnected);
+            tip = dialogs::LoadText(msg::kTrayDisconnected);
             break;
         case Shown::Alarm:
-            tip = QString::asprintf(Text(msg::kTrayAlarm).toUtf8().constData(), alarmDetail_,
-                                    alarmChannel_);
+            tip = QString::asprintf(dialogs::LoadText(msg::kTrayAlarm).toUtf8().constData(),
+                                    alarmDetail_, alarmChannel_);
             break;
     }
     tray_.setToolTip(tip);

@@ -11,29 +11,26 @@
 #include "video/double_lines_rows.h"
 
 namespace travik::video {
+namespace {
+
+void SixTapRow(const std::uint8_t* const r[6], std::uint8_t* out, std::size_t n) {
+    detail::SixTapRowScalar(r, out, 0, n);
+}
+
+void AverageRow(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, std::size_t n) {
+    detail::AverageRowScalar(a, b, out, 0, n);
+}
+
+}  // namespace
 
 int DoubleLines(const std::uint8_t* src, std::uint8_t* dst, int srcW, int srcH, int dstW,
                 int dstH) {
-    return detail::DoubleLinesWith(
-        src, dst, srcW, srcH, dstW, dstH,
-        [](const std::uint8_t* const r[6], std::uint8_t* out, std::size_t n) {
-            detail::SixTapRowScalar(r, out, 0, n);
-        },
-        [](const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, std::size_t n) {
-            detail::AverageRowScalar(a, b, out, 0, n);
-        });
+    return detail::DoubleLinesWith(src, dst, srcW, srcH, dstW, dstH, SixTapRow, AverageRow);
 }
 
 int DoubleLinesRgb32(const std::uint8_t* src, std::uint32_t* dst, int srcW, int srcH, int dstW,
                      int dstH) {
-    return detail::DoubleLinesRgb32With(
-        src, dst, srcW, srcH, dstW, dstH,
-        [](const std::uint8_t* const r[6], std::uint8_t* out, std::size_t n) {
-            detail::SixTapRowScalar(r, out, 0, n);
-        },
-        [](const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, std::size_t n) {
-            detail::AverageRowScalar(a, b, out, 0, n);
-        });
+    return detail::DoubleLinesRgb32With(src, dst, srcW, srcH, dstW, dstH, SixTapRow, AverageRow);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
