@@ -460,7 +460,7 @@ std::uint32_t* CPalladDlg::PictureBuffer(int width, int height) {
 }
 
 void CPalladDlg::OnPictureArrived() {
-    staleWatch_.OnPicture(platform::GetTickCount(), std::time(nullptr));
+    NoteLastPicture();
     if (!picture_->isVisible()) {
         picture_->show();
         update();  // the first-picture frame goes
@@ -473,7 +473,16 @@ void CPalladDlg::OnPictureArrived() {
     }
 }
 
+void CPalladDlg::NoteLastPicture() {
+    // From the view: pictures it puts on screen itself reach this thread
+    // only now and then.
+    if (picture_->presentedCount() > 0) {
+        staleWatch_.OnPicture(picture_->lastPresentedTick(), picture_->lastPresentedTime());
+    }
+}
+
 void CPalladDlg::CheckStale() {
+    NoteLastPicture();
     const float rate = Kernel().f_LastFrameRate > 0 ? Kernel().f_LastFrameRate.load()
                                                     : static_cast<float>(Kernel().w_FrameRate);
     const bool stale = staleWatch_.IsStale(platform::GetTickCount(), rate);

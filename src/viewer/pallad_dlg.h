@@ -176,6 +176,7 @@ class CPalladDlg : public QWidget, public WindowPortTarget {
     void PaintFrames(QPainter& p) const;
     void PaintLoginAnimation(QPainter& p) const;
     void CheckStale();
+    void NoteLastPicture();
     void OnPictureArrived();
     int OnlineUserCount() const;
     QRect StripRect() const;

@@ -3,13 +3,17 @@
 // it stretched over its whole area. The message thread never waits for a
 // paint: it prepares the picture in a buffer of its own (WriteBuffer) and
 // swaps buffer indexes under a lock held for a few instructions, and the GUI
-// thread takes the newest buffer the same way before it paints.
+// thread takes the newest buffer the same way before it paints. Under X11
+// the buffers are shared with the X server and a picture that fits the
+// widget pixel for pixel is put on screen by the message thread itself; the
+// GUI thread then only keeps its books and paints on exposure.
 #pragma once
 
 #include <QWidget>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,11 +22,14 @@
 
 namespace travik::ui {
 
+class X11PicturePut;
+
 class PictureView : public QWidget {
   public:
     // The largest picture the presentation prepares (PAL, lines doubled).
     static constexpr int kMaxWidth = 704;
     static constexpr int kMaxHeight = 576;
+    static constexpr std::uint32_t kDirectArrivalMs = 200;
 
     explicit PictureView(QWidget* parent = nullptr);
     ~PictureView() override;
@@ -38,11 +45,14 @@ class PictureView : public QWidget {
     // larger than the buffers or without pixels.
     bool Present(const PresentedPicture& picture);
 
-    // GUI thread: called once per batch of new pictures, before the paint.
+    // GUI thread: called once per batch of new pictures, before the paint;
+    // for pictures put on screen directly at most about every
+    // kDirectArrivalMs (the window's books need no more).
     void SetPictureArrived(std::function<void()> arrived) { arrived_ = std::move(arrived); }
-    // GUI thread: called when a new picture has been painted, with its
-    // number among the pictures presented (1 for the first); the delay
-    // benchmark stamps it.
+    // Called when a new picture has been painted, with its number among the
+    // pictures presented (1 for the first); the delay benchmark stamps it.
+    // On the GUI thread, or on the message thread for a picture it put on
+    // screen itself.
     void SetPicturePainted(std::function<void(std::uint64_t)> painted) {
         painted_ = std::move(painted);
     }
@@ -54,20 +64,36 @@ class PictureView : public QWidget {
     QSize PictureSize() const;
     // Pictures presented so far (any thread).
     std::uint64_t presentedCount() const { return presented_.load(); }
+    // When the newest picture was presented: tick (milliseconds) and local
+    // time (any thread).
+    std::uint32_t lastPresentedTick() const { return lastTick_.load(); }
+    std::time_t lastPresentedTime() const { return lastWallClock_.load(); }
+    // Whether pictures go on screen without a paint (X11 with shared memory).
+    bool putsDirectly() const { return put_ != nullptr; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     struct Buffer {
-        std::unique_ptr<std::uint32_t[]> pixels;
+        std::uint32_t* pixels = nullptr;
         int width = 0;
         int height = 0;
         std::uint64_t number = 0;  // among the pictures presented
+        bool onScreen = false;     // put on screen by the message thread
     };
 
-    void Arrived();  // GUI thread
+    void Arrived();                     // GUI thread
+    bool TakeNewest();                  // GUI thread: true when it took a new picture
+    void NoteWindow();                  // GUI thread: where the message thread may put pictures
+    bool PutOnScreen(const Buffer& b);  // message thread
 
+    std::unique_ptr<X11PicturePut> put_;
+    std::array<std::unique_ptr<std::uint32_t[]>, 3> ownMemory_;  // without put_
     std::array<Buffer, 3> buffers_;
     int writing_ = 0;  // message thread only: the buffer it fills
 
@@ -78,7 +104,17 @@ class PictureView : public QWidget {
     bool fresh_ = false;
     int painting_ = 2;
 
+    // Written by the GUI thread, read by the message thread before a put:
+    // the X window while shown (0 otherwise), its size in pixels as
+    // width << 16 | height (0 when scaled), and whether it shows dimmed.
+    std::atomic<std::uint32_t> window_{0};
+    std::atomic<std::uint32_t> size_{0};
+    std::atomic<bool> dimmed_{false};
+
     std::atomic<bool> paintAsked_{false};
+    std::atomic<std::uint32_t> lastTick_{0};
+    std::atomic<std::time_t> lastWallClock_{0};
+    std::uint32_t lastArrivalTick_ = 0;  // message thread only
     std::atomic<std::uint64_t> presented_{0};
     std::function<void()> arrived_;
     std::function<void(std::uint64_t)> painted_;
