@@ -47,6 +47,17 @@ class FrameAssembler {
             return 1;
         }
         for (;;) {
+            // With nothing left over, the next frame needs a filled buffer
+            // first: waiting for it before the picture slot lets the slot's
+            // return (at the end of the previous presentation) pass without
+            // waking this thread for nothing. The buffer is not read before
+            // the slot is held, so every frame is still cut and evaluated
+            // after the previous picture was presented.
+            if (iAvailableSize_ == 0 && !filledTaken_) {
+                if (!TakeFilled()) {
+                    return 1;
+                }
+            }
             if (platform::WaitAny(
                     {k_.h_JPEGImageBufferSemaphore.load(), k_.h_EndofGetJpegImageEvent.load()},
                     kInfinite) != 0) {
@@ -99,11 +110,10 @@ class FrameAssembler {
     // buffer, or else the next filled socket buffer.
     bool GatherNext() {
         if (iAvailableSize_ == 0) {
-            if (platform::WaitAny(
-                    {k_.h_SocketBufferFilledSemaphore.load(), k_.h_EndofGetJpegImageEvent.load()},
-                    kInfinite) != 0) {
+            if (!filledTaken_ && !TakeFilled()) {
                 return false;
             }
+            filledTaken_ = false;
             ++taken_;
             const std::uint16_t slot = ReadIndex();
             // The receiver hands a buffer on at the end of a burst, so it
@@ -144,6 +154,18 @@ class FrameAssembler {
         iAvailableSize_ = 0;
         iSocketBufferOffset_ = 0;
         surplusInAssembly_ = false;
+        return true;
+    }
+
+    // Takes a unit of the filled buffers (the one at the read index); false
+    // when the thread must end.
+    bool TakeFilled() {
+        if (platform::WaitAny(
+                {k_.h_SocketBufferFilledSemaphore.load(), k_.h_EndofGetJpegImageEvent.load()},
+                kInfinite) != 0) {
+            return false;
+        }
+        filledTaken_ = true;
         return true;
     }
 
@@ -271,6 +293,7 @@ class FrameAssembler {
     std::size_t iSocketBufferOffset_ = 0;  // where they begin in the kept socket buffer
     std::size_t contentlength_ = 0;        // JPEG length of the current record
     std::uint32_t taken_ = 0;              // socket buffers taken and not yet returned
+    bool filledTaken_ = false;             // a filled buffer's unit taken, the buffer not yet read
     bool headerFound_ = false;
     FrameHeader header_;
     FrameStatusState status_;

@@ -27,18 +27,22 @@ WindowPort* Window() {
     return g_lpAppKernelObject->lpMainWindow.load();
 }
 
-// Sets the finish event however SQShowImage ends. The handle is the one of
-// the pipeline this presentation belongs to: a reset meanwhile re-creates the
-// event, and the new show thread must not take this end for one of its own.
-class FinishOnExit {
+// Gives the show buffer back to the assembler however SQShowImage ends: the
+// presentation is over, so the next picture may be written. Done here
+// rather than by the show thread after a finish signal, which would wake
+// that thread once more per picture for nothing else. The handle is the one
+// of the pipeline this presentation belongs to: a reset meanwhile re-creates
+// the semaphore, and the new assembler must not get a unit for a buffer it
+// still fills.
+class ShowBufferBackOnExit {
   public:
-    FinishOnExit() : event_(g_lpAppKernelObject->h_FinishShowImageJobEvent.load()) {}
-    ~FinishOnExit() { platform::SetEvent(event_); }
-    FinishOnExit(const FinishOnExit&) = delete;
-    FinishOnExit& operator=(const FinishOnExit&) = delete;
+    ShowBufferBackOnExit() : semaphore_(g_lpAppKernelObject->h_JPEGImageBufferSemaphore.load()) {}
+    ~ShowBufferBackOnExit() { platform::ReleaseSemaphore(semaphore_, 1); }
+    ShowBufferBackOnExit(const ShowBufferBackOnExit&) = delete;
+    ShowBufferBackOnExit& operator=(const ShowBufferBackOnExit&) = delete;
 
   private:
-    const Handle event_;
+    const Handle semaphore_;
 };
 
 // Mailbox code 1: reset the pipeline and start a new re-login.
@@ -89,7 +93,7 @@ Presenter::Presenter(CaptureHooks capture)
 
 void Presenter::SQShowImage() {
     AppKernelObject& k = *g_lpAppKernelObject;
-    FinishOnExit finish;
+    ShowBufferBackOnExit back;
     const std::uint32_t length = k.dw_JPEGImageBufferLength;
     const ConstBytes jpeg = length > kShowImageBufferSize
                                 ? ConstBytes()
@@ -199,12 +203,9 @@ std::uint32_t Show_Image_Data_Thread() {
         if (k.f_FirstImagePending.exchange(0) != 0) {
             platform::SetEvent(k.h_EndLoginAnimationEvent);
         }
+        // The presentation gives the show buffer back when it is done with
+        // it; until then no next picture can come.
         PostWindowMessage(kMailboxShowFrame);
-        if (platform::WaitAny({k.h_FinishShowImageJobEvent, k.h_EndofShowImageEvent}, kInfinite) !=
-            0) {
-            return 1;
-        }
-        platform::ReleaseSemaphore(k.h_JPEGImageBufferSemaphore, 1);
     }
 }
 

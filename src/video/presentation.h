@@ -35,8 +35,8 @@ Rect LayoutPictureRect(std::uint16_t windowMode);
 class Presenter {
   public:
     explicit Presenter(CaptureHooks capture = {});
-    // SQShowImage: called on the message thread for mailbox code 2. Sets
-    // h_FinishShowImageJobEvent on every way out.
+    // SQShowImage: called on the message thread for mailbox code 2. Gives
+    // the show buffer back (h_JPEGImageBufferSemaphore) on every way out.
     void SQShowImage();
     // Where pictures go (default: the picture rectangle of w_WindowMode).
     void SetTarget(std::function<Rect()> target) { target_ = std::move(target); }

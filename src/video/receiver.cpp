@@ -1,5 +1,6 @@
 #include "video/receiver.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -71,13 +72,19 @@ class StreamReceiver {
     }
 
   private:
+    // Filled buffers of a burst are handed on together, in one release, once
+    // the socket has nothing more waiting (each release wakes the assembler).
+    // They are never held back over a wait: when no free buffer is there at
+    // once, they go on before the receiver waits for one.
     std::uint32_t Stream() {
         if (ring_ == nullptr) {
             return EndWithReLogin(1);
         }
+        fillIndex_ = WriteIndex();
         for (;;) {
             if (platform::WaitOne(k_.h_NotifyGetJPEGImageThreadResetEvent.load(), 0) == 0) {
                 TRACE("Get_Image_Data_Thread : ######### Reset !! ########## \n");
+                PublishFilled();
                 socket_.Shutdown();
                 platform::Sleep(kShutdownPauseMs);
                 socket_.Cleanup();
@@ -85,30 +92,46 @@ class StreamReceiver {
                 platform::SetEvent(k_.h_FeedBackForNotifyResetEvent.load());
                 return 1;
             }
-            const std::uint32_t wait = platform::WaitAny(
-                {k_.h_ImageSocketBufferSemaphore.load(), k_.h_EndofGetJpegImageEvent.load()},
-                kFreeSlotWaitMs);
-            if (wait == 1) {
-                socket_.Cleanup();
-                ClearFlags();
-                return 1;
-            }
-            if (wait != 0) {
-                TRACE("Get_Image_Data_Thread : no free socket buffer (%u)\n", wait);
-                return EndWithReLogin(1);
+            if (!holdingFree_) {
+                const std::array<Handle, 2> handles{k_.h_ImageSocketBufferSemaphore.load(),
+                                                    k_.h_EndofGetJpegImageEvent.load()};
+                // In a burst only a buffer free at once is taken; the
+                // filled ones go on before the receiver waits for one.
+                std::uint32_t wait =
+                    filled_ > 0 ? platform::WaitAny(handles, 0) : platform::kWaitTimeout;
+                if (wait == platform::kWaitTimeout) {
+                    if (!PublishFilled()) {
+                        return EndWithReLogin(1);
+                    }
+                    wait = platform::WaitAny(handles, kFreeSlotWaitMs);
+                }
+                if (wait == 1) {
+                    socket_.Cleanup();
+                    ClearFlags();
+                    return 1;
+                }
+                if (wait != 0) {
+                    TRACE("Get_Image_Data_Thread : no free socket buffer (%u)\n", wait);
+                    PublishFilled();
+                    return EndWithReLogin(1);
+                }
+                holdingFree_ = true;
             }
             std::size_t fill = 0;
             const bool connected = FillSlot(fill);
             // Bytes that came before a failure are still handed on: they may
             // end the picture on screen until the re-login.
             if (fill > 0) {
-                // A publish beyond the filled semaphore's maximum would lose
-                // the buffer and put the assembler a buffer behind for good.
-                if (!platform::ReleaseSemaphore(k_.h_SocketBufferFilledSemaphore.load(), 1)) {
-                    TRACE("Get_Image_Data_Thread : filled buffer not accepted\n");
+                holdingFree_ = false;
+                ++filled_;
+                fillIndex_ = NextSocketSlot(fillIndex_);
+            }
+            // A buffer not full, or an empty one just taken, ends the burst.
+            const bool burstEnded = fill < kSocketSlotSize;
+            if (!connected || burstEnded) {
+                if (!PublishFilled()) {
                     return EndWithReLogin(1);
                 }
-                k_.w_ImageSocketBufferWriteIndex = NextSocketSlot(WriteIndex());
             }
             if (!connected) {
                 return EndWithReLogin(1);
@@ -116,27 +139,50 @@ class StreamReceiver {
         }
     }
 
-    // Fills the buffer at the write index, receiving straight into it, until
-    // it is full or the socket has nothing more waiting (the end of a burst,
+    // Hands on the filled buffers in one release and moves the write index
+    // past them. False when the filled semaphore does not take them all: a
+    // publish beyond its maximum would lose buffers and put the assembler
+    // behind for good.
+    bool PublishFilled() {
+        if (filled_ == 0) {
+            return true;
+        }
+        const std::int32_t count = filled_;
+        filled_ = 0;
+        if (!platform::ReleaseSemaphore(k_.h_SocketBufferFilledSemaphore.load(), count)) {
+            TRACE("Get_Image_Data_Thread : %d filled buffers not accepted\n", count);
+            return false;
+        }
+        k_.w_ImageSocketBufferWriteIndex = fillIndex_;
+        return true;
+    }
+
+    // Fills the buffer at fillIndex_, receiving straight into it, until it
+    // is full or the socket has nothing more waiting (the end of a burst,
     // such as a picture's last bytes: they must not wait for the next
-    // picture to fill the buffer). A receive never asks for more than the
-    // buffer's free room, so nothing is left over for the next buffer. The
-    // fill length goes beside the buffer and into `fill`. False when the
-    // connection failed (`fill` then holds what came before).
+    // picture to fill the buffer). A buffer taken in the middle of a burst
+    // (filled ones still to hand on) is only given what is already waiting,
+    // so it may stay empty; the first of a burst waits for data. A receive
+    // never asks for more than the buffer's free room, so nothing is left
+    // over for the next buffer. The fill length goes beside the buffer and
+    // into `fill`. False when the connection failed (`fill` then holds what
+    // came before).
     bool FillSlot(std::size_t& fill) {
-        const std::uint16_t index = WriteIndex();
+        const std::uint16_t index = fillIndex_;
         std::uint8_t* slot = ring_ + index * kSocketSlotSize;
+        const bool inBurst = filled_ > 0;
         fill = 0;
         while (fill < kSocketSlotSize) {
             k_.f_ImageDataReceiving = 1;
             const std::size_t room = kSocketSlotSize - fill;
+            const bool onlyWaiting = inBurst || fill > 0;
             int received;
             try {
                 // With bytes in hand only what is already waiting is taken:
                 // the same call that would come next anyway, not waiting.
-                received = fill > 0 ? socket_.ReceiveWaiting(slot + fill, static_cast<int>(room))
-                                    : socket_.Receive(slot + fill, static_cast<int>(room),
-                                                      kReceiveTimeoutSeconds);
+                received = onlyWaiting ? socket_.ReceiveWaiting(slot + fill, static_cast<int>(room))
+                                       : socket_.Receive(slot + fill, static_cast<int>(room),
+                                                         kReceiveTimeoutSeconds);
             } catch (const CBlockingSocketException& e) {
                 TRACE("Get_Image_Data_Thread : %s\n", e.what());
                 if (e.Message() == "Receive") {
@@ -145,7 +191,7 @@ class StreamReceiver {
                 SetFill(index, fill);
                 return false;
             }
-            if (received == 0 && fill > 0) {
+            if (received == 0 && onlyWaiting) {
                 break;  // nothing more at this moment
             }
             if (received <= 0 || static_cast<std::size_t>(received) > room) {
@@ -184,6 +230,9 @@ class StreamReceiver {
     AppKernelObject& k_;
     std::uint8_t* const ring_;
     CBlockingSocket socket_;
+    std::uint16_t fillIndex_ = 0;  // the buffer filled next; the write index once handed on
+    std::int32_t filled_ = 0;      // filled buffers not yet handed on
+    bool holdingFree_ = false;     // a free buffer taken and still empty
 };
 
 }  // namespace

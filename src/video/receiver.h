@@ -1,9 +1,10 @@
 // The picture stream receiver: the first stage of the live picture pipeline.
 // One thread per stream connection: it waits for the start signal of a
 // login, connects, asks for the stream, and receives the raw bytes straight
-// into the socket-buffer ring, publishing each buffer with its fill length
-// when it is full or when the socket has nothing more waiting (the end of a
-// burst). It knows nothing about frames.
+// into the socket-buffer ring, each buffer with its fill length beside it.
+// The buffers a burst fills are published together when the socket has
+// nothing more waiting (the end of the burst) or before the receiver must
+// wait for a free one. It knows nothing about frames.
 #pragma once
 
 #include <cstddef>

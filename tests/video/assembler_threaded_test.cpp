@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/globals.h"
@@ -333,6 +334,31 @@ TEST_F(AssemblerThreaded, ChannelZeroPictureIsDroppedAndTheSlotReused) {
     EXPECT_EQ(port.States(WindowButton::ChannelSelect), std::vector<int>{1});
     EXPECT_EQ(kernel().b_CurrentChannel.load(), 1);
     EXPECT_EQ(kernel().b_SelectedChannel.load(), 1);
+    EXPECT_EQ(SettledFreeSlots(10), 10);
+}
+
+TEST_F(AssemblerThreaded, TheNextRecordIsReadOnlyOnceThePictureSlotIsBack) {
+    // The slot comes back when the picture has been presented; the next
+    // record, already waiting in the ring, is not cut before that, so its
+    // status bytes do not change the state the presented picture goes with.
+    AppKernelObject& k = kernel();
+    const auto statusText = [&k] { return std::string(k.ab_StatusText.Get().data()); };
+    StartAssembler();
+    const Buffer r1 = OneSlotRecord({}, 1);
+    Buffer r2 = OneSlotRecord({}, 2);
+    std::memcpy(r2.data() + 12, "NEXT-STATUS", 11);
+    ASSERT_TRUE(Feed(r1));
+    ASSERT_EQ(platform::WaitOne(k.h_JPEGImageBufferRelSemaphore, 2000), 0u);  // slot kept
+    ASSERT_TRUE(Feed(r2));
+    platform::Sleep(100);  // time enough to take the record, were it allowed
+    EXPECT_EQ(statusText(), "CAM-STATUS");
+    EXPECT_EQ(platform::WaitOne(k.h_JPEGImageBufferRelSemaphore, 0), platform::kWaitTimeout);
+    const std::uint8_t* show = k.lpb_ShowImageBuffer.get();
+    EXPECT_TRUE(std::equal(r1.begin() + 32, r1.end(), show));
+
+    platform::ReleaseSemaphore(k.h_JPEGImageBufferSemaphore, 1);
+    EXPECT_EQ(NextPicture(), Buffer(r2.begin() + 32, r2.end()));
+    EXPECT_EQ(statusText(), "NEXT-STATUS");
     EXPECT_EQ(SettledFreeSlots(10), 10);
 }
 

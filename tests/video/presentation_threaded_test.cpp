@@ -90,6 +90,45 @@ TEST_F(PresentationThreaded, EveryPictureIsShownOnceAndTheSlotReturnsAlsoForBadO
     EXPECT_EQ(platform::WaitOne(kernel().h_EndLoginAnimationEvent, 0), platform::kWaitTimeout);
 }
 
+TEST_F(PresentationThreaded, EveryWayOutOfAPresentationGivesTheShowBufferBack) {
+    // The presentation itself returns the buffer's unit, so an early end
+    // that forgot it would stop the pipeline for good.
+    auto& k = kernel();
+    const auto good = testing::MakeFlatJpeg(320, 240, 10, 20, 30);
+    const std::vector<std::uint8_t> broken = {0xFF, 0xD8, 0x01, 0x02};
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>* jpeg;
+        std::uint32_t length;  // 0: the JPEG's own
+        bool snapshotFails;
+        bool recordingFails;
+        bool drawn;
+    } cases[] = {
+        {"drawn", &good, 0, false, false, true},
+        {"undecodable", &broken, 0, false, false, false},
+        {"longer than the show buffer", &good, kShowImageBufferSize + 1, false, false, false},
+        {"snapshot fails", &good, 0, true, false, false},
+        {"recording write fails", &good, 0, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memcpy(k.lpb_ShowImageBuffer.get(), c.jpeg->data(), c.jpeg->size());
+        k.dw_JPEGImageBufferLength =
+            c.length != 0 ? c.length : static_cast<std::uint32_t>(c.jpeg->size());
+        k.f_SnapshotRequest = c.snapshotFails ? 1 : 0;
+        k.f_ManualRecording = c.recordingFails ? 1 : 0;
+        Presenter presenter({[](Picture&) { return false; }, [] { return false; }});
+        ASSERT_EQ(platform::WaitOne(k.h_JPEGImageBufferSemaphore, 0), 0u);  // the assembler's
+        const int before = window.presentedCount();
+        presenter.SQShowImage();
+        EXPECT_EQ(window.presentedCount() - before, c.drawn ? 1 : 0);
+        EXPECT_EQ(platform::WaitOne(k.h_JPEGImageBufferSemaphore, 0), 0u);
+        platform::ReleaseSemaphore(k.h_JPEGImageBufferSemaphore, 1);
+    }
+    k.f_SnapshotRequest = 0;
+    k.f_ManualRecording = 0;
+}
+
 // A window that offers its own 32-bit buffer gets the picture doubled and
 // converted straight into it, pixel for pixel the picture of the 24-bit
 // path; a window without one still gets blue-green-red rows.
@@ -274,7 +313,7 @@ TEST_F(PresentationThreaded, ABoundedPostGivesUpWhileTheSlotStaysBusy) {
     EXPECT_EQ(k.dw_MessageTriggerCode.load(), kMailboxLayoutChange);
 }
 
-TEST_F(PresentationThreaded, APresentationThatOutlastsAResetDoesNotSignalTheNewFinishEvent) {
+TEST_F(PresentationThreaded, APresentationThatOutlastsAResetDoesNotFreeTheNewShowBuffer) {
     auto& k = kernel();
     for (auto* field : {&k.h_StartToGetJpegImageEvent, &k.h_EndofGetJpegImageEvent, &k.h_TimerEvent,
                         &k.h_LifeTimeEndEvent, &k.h_NotifyGetJPEGImageThreadResetEvent}) {
@@ -292,7 +331,9 @@ TEST_F(PresentationThreaded, APresentationThatOutlastsAResetDoesNotSignalTheNewF
                              platform::WaitOne(release, 10000);
                              return true;
                          }});
-    const Handle oldFinish = k.h_FinishShowImageJobEvent;
+    // The picture's unit, taken as the assembler takes it.
+    const Handle oldBuffer = k.h_JPEGImageBufferSemaphore;
+    ASSERT_EQ(platform::WaitOne(oldBuffer, 0), 0u);
     Handle presenting = platform::CreateThread(
         [&] {
             presenter.SQShowImage();
@@ -305,12 +346,15 @@ TEST_F(PresentationThreaded, APresentationThatOutlastsAResetDoesNotSignalTheNewF
     k.h_ProcessControlThread =
         platform::CreateThread([&] { return Process_Control_Thread(none); }, 1000);
     ASSERT_TRUE(RequestPipelineReset(5000));
-    ASSERT_NE(k.h_FinishShowImageJobEvent.load(), oldFinish);
+    ASSERT_NE(k.h_JPEGImageBufferSemaphore.load(), oldBuffer);
+    // The new assembler fills the new pipeline's show buffer meanwhile.
+    ASSERT_EQ(platform::WaitOne(k.h_JPEGImageBufferSemaphore, 0), 0u);
 
     platform::SetEvent(release);
     ASSERT_EQ(platform::WaitOne(presenting, 5000), 0u);
-    // The old presentation's end belongs to the old event, which is gone.
-    EXPECT_EQ(platform::WaitOne(k.h_FinishShowImageJobEvent, 0), platform::kWaitTimeout);
+    // The old presentation's end belongs to the old semaphore, which is
+    // gone: the new buffer is not given back under the new assembler.
+    EXPECT_EQ(platform::WaitOne(k.h_JPEGImageBufferSemaphore, 0), platform::kWaitTimeout);
 
     platform::CloseHandle(presenting);
     platform::StopThread(k.h_ProcessControlThread, 0);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/globals.h"
@@ -48,6 +51,64 @@ std::vector<ScriptStep> Pieces(const Bytes& stream, std::initializer_list<std::s
     return steps;
 }
 
+// A recorder whose stream the test sends burst by burst, when it chooses:
+// it takes the receiver's connection and request, then sends what it is
+// given and nothing else.
+class BurstPeer {
+  public:
+    BurstPeer() : listen_(test::BindLoopback(SOCK_STREAM, port_)) {
+        if (listen_ >= 0 && ::listen(listen_, 1) != 0) {
+            ::close(listen_);
+            listen_ = -1;
+        }
+    }
+    ~BurstPeer() {
+        for (int fd : {listen_, connection_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    BurstPeer(const BurstPeer&) = delete;
+    BurstPeer& operator=(const BurstPeer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+    // The receiver's connection and its 96-byte request, within 5 s.
+    bool Accept() {
+        if (!Ready(listen_)) {
+            return false;
+        }
+        connection_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        std::uint8_t request[96];
+        std::size_t got = 0;
+        while (connection_ >= 0 && got < sizeof request && Ready(connection_)) {
+            const ssize_t n = ::recv(connection_, request + got, sizeof request - got, 0);
+            if (n <= 0) {
+                return false;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return got == sizeof request;
+    }
+
+    // One send; the loopback socket takes the whole burst at once.
+    bool Send(const Bytes& burst) {
+        return ::send(connection_, burst.data(), burst.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(burst.size());
+    }
+
+  private:
+    static bool Ready(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return fd >= 0 && ::poll(&p, 1, 5000) == 1;
+    }
+
+    std::uint16_t port_ = 0;
+    int listen_ = -1;
+    int connection_ = -1;
+};
+
 class ReceiverThreaded : public test::PipelineTest {
   protected:
     void Use(std::uint16_t port) {
@@ -85,6 +146,13 @@ class ReceiverThreaded : public test::PipelineTest {
             platform::ReleaseSemaphore(k.h_ImageSocketBufferSemaphore, 1);
         }
         return got;
+    }
+
+    std::vector<std::atomic<Handle>*> PipelineSemaphores() {
+        AppKernelObject& k = kernel();
+        return {&k.h_ImageSocketBufferSemaphore, &k.h_SocketBufferFilledSemaphore,
+                &k.h_JPEGImageBufferSemaphore,   &k.h_JPEGImageBufferRelSemaphore,
+                &k.h_ShowImageDoneSemaphore,     &k.h_ShowImageAckSemaphore};
     }
 
     std::optional<std::uint32_t> ReceiverExit(std::uint32_t ms = 5000) {
@@ -168,6 +236,74 @@ TEST_F(ReceiverThreaded, ABurstFillsEveryBufferToTheBrimAndHandsOnOnlyItsRestEar
     ASSERT_TRUE(Streaming());
     EXPECT_TRUE(TakePublished(stream.size()) == stream);
     EXPECT_EQ(fills_, (std::vector<std::size_t>{kSlot, kSlot, kSlot, 100}));
+}
+
+TEST_F(ReceiverThreaded, EveryBurstIsHandedOnWholeBeforeTheNextComes) {
+    // The buffers of a burst go on together once the socket is empty, so
+    // each burst must arrive while the peer says nothing more: also one
+    // that ends exactly at a buffer's end (the buffer taken next stays
+    // empty and gets the next burst), one that needs more buffers than are
+    // free (the filled ones go on before the receiver waits for more) and
+    // one that wraps the ring.
+    struct Case {
+        const char* name;
+        int free;                  // free buffers at the start
+        std::uint16_t firstIndex;  // the write index at the start
+        std::vector<std::size_t> bursts;
+        std::vector<std::size_t> fills;
+    } cases[] = {
+        {"ends at a buffer end", 10, 0, {2 * kSlot, 300, kSlot}, {kSlot, kSlot, 300, kSlot}},
+        {"fills the free buffers exactly", 3, 0, {3 * kSlot, 300}, {kSlot, kSlot, kSlot, 300}},
+        {"outgrows the free buffers",
+         2,
+         0,
+         {5 * kSlot + 100, 2 * kSlot},
+         {kSlot, kSlot, kSlot, kSlot, kSlot, 100, kSlot, kSlot}},
+        {"wraps the ring", 10, 9, {3 * kSlot + 10, kSlot}, {kSlot, kSlot, kSlot, 10, kSlot}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppKernelObject& k = kernel();
+        // Fresh units and indexes per case.
+        for (auto* field : PipelineSemaphores()) {
+            platform::CloseAndClear(*field);
+        }
+        ASSERT_TRUE(CreatePipelineSemaphores());
+        for (int i = c.free; i < kSocketSlotCount - 1; ++i) {
+            ASSERT_EQ(platform::WaitOne(k.h_ImageSocketBufferSemaphore, 0), 0u);
+        }
+        k.w_ImageSocketBufferWriteIndex = c.firstIndex;
+        readIndex_ = c.firstIndex;
+        published_ = 0;
+        fills_.clear();
+        BurstPeer peer;
+        Use(peer.port());
+        StartReceiver();
+        ASSERT_TRUE(peer.Accept());
+        ASSERT_TRUE(Streaming());
+
+        Bytes sent;
+        for (std::size_t size : c.bursts) {
+            const Bytes burst = Pattern(sent.size() + size);
+            const Bytes part(burst.begin() + static_cast<std::ptrdiff_t>(sent.size()), burst.end());
+            ASSERT_TRUE(peer.Send(part));
+            const Bytes got = TakePublished(size);
+            EXPECT_TRUE(got == part) << got.size() << " of " << size << " bytes";
+            sent = burst;
+        }
+        EXPECT_EQ(fills_, c.fills);
+        EXPECT_EQ(Count(k.h_SocketBufferFilledSemaphore), 0);  // nothing more, no empty buffer
+        // The index moves just after the publish.
+        const std::size_t index = (c.firstIndex + published_) % kSocketSlotCount;
+        for (int i = 0; i < 200 && k.w_ImageSocketBufferWriteIndex.load() != index; ++i) {
+            platform::Sleep(Real(10));
+        }
+        EXPECT_EQ(k.w_ImageSocketBufferWriteIndex.load(), index);
+        // Every buffer came back but the one the receiver waits to fill.
+        EXPECT_EQ(SettledFreeSlots(c.free - 1), c.free - 1);
+        EXPECT_FALSE(MailboxCode());
+        platform::StopThread(k.h_GetJpegImageThread, 0);
+    }
 }
 
 TEST_F(ReceiverThreaded, BrokenOrSilentConnectionAsksForReLogin) {
