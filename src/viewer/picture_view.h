@@ -34,15 +34,17 @@ class PictureView : public QWidget {
     explicit PictureView(QWidget* parent = nullptr);
     ~PictureView() override;
 
-    // Message thread: the buffer it fills next, for a picture of width x
-    // height 32-bit pixels (rows of `width`); null for a size larger than the
-    // buffers. A picture prepared in it is presented without a copy.
+    // Message thread: the buffer it fills next (once the X server has read
+    // it), for a picture of width x height 32-bit pixels (rows of `width`);
+    // null for a size larger than the buffers. A picture prepared in it is
+    // presented without a copy.
     std::uint32_t* WriteBuffer(int width, int height);
 
     // Message thread: converts (or, for 32-bit rows, copies) the picture into
-    // a free buffer unless it is already there, makes it the newest and asks
-    // the GUI thread for a paint. False (and nothing shown) for a picture
-    // larger than the buffers or without pixels.
+    // a free buffer unless it is already there, makes it the newest, and
+    // puts it on screen itself or asks the GUI thread for a paint. False (and
+    // nothing shown) for a picture larger than the buffers or without pixels.
+    // Also waits for the X server's read of a buffer before writing it.
     bool Present(const PresentedPicture& picture);
 
     // GUI thread: called once per batch of new pictures, before the paint;
