@@ -59,10 +59,12 @@ void ApplyApplicationStyle(QApplication& app) {
     p.setColor(QPalette::Disabled, QPalette::ButtonText, Colour(palette::kGlyphUnavailable));
     p.setColor(QPalette::Disabled, QPalette::Text, Colour(palette::kGlyphUnavailable));
     QApplication::setPalette(p);
-    // Tool tips: the skin's dark title colour with a thin rim.
+    // Tool tips: the skin's dark title colour with a thin rim. Menu
+    // separators in the rim's colour: the dark palette's own are invisible.
     app.setStyleSheet(QStringLiteral(
         "QToolTip { color: #e6e8eb; background-color: #14171b; border: 1px solid #3a414a;"
-        " padding: 3px 5px; }"));
+        " padding: 3px 5px; }"
+        " QMenu::separator { height: 1px; background: #3a414a; margin: 3px 6px; }"));
     // The language is chosen from the same locale at start-up.
     const QStringList families = LanguageFontFamilies(platform::SystemLanguageId());
     if (!families.isEmpty()) {

@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -126,6 +127,20 @@ TEST_F(DesktopMenusOnScreen, TheTrayMenuAndThePopupMenuWithTheNotificationSwitch
         QTest::qWait(100);
         const QImage trayShot = menu.grab().toImage();
         test::SaveScreenshot(trayShot, std::string("tray-menu-") + language.suffix);
+        // Each separator shows as a line that stands out from the menu.
+        const QColor background = trayShot.pixelColor(2, 2);
+        for (QAction* action : menu.actions()) {
+            if (!action->isSeparator()) {
+                continue;
+            }
+            const QRect r = menu.actionGeometry(action);
+            int lit = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QColor c = trayShot.pixelColor(r.center().x(), y);
+                lit += std::abs(c.lightness() - background.lightness()) >= 20 ? 1 : 0;
+            }
+            EXPECT_GE(lit, 1) << "an invisible separator at y " << r.top();
+        }
         // Every entry's text fits the menu.
         for (const QAction* action : menu.actions()) {
             EXPECT_LE(menu.fontMetrics().horizontalAdvance(action->text()),
