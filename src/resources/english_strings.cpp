@@ -284,6 +284,7 @@ constexpr StringEntry kEnglish[] = {
     StringEntry{6295, "Network addresses"},
     StringEntry{6296, "DNS server"},
     StringEntry{6297, "Web port"},
+    StringEntry{6298, "%d (not in list)"},
     StringEntry{6299, "At most %d characters"},
     StringEntry{6300, "IP Address Book"},
     StringEntry{6301, "User"},

@@ -131,6 +131,8 @@ inline constexpr std::uint32_t kNetworkAddresses = 6295;  // section 2
 inline constexpr std::uint32_t kDnsServer = 6296;         // section 4
 inline constexpr std::uint32_t kWebPortSection = 6297;    // section 7
 
+// A value the recorder holds that a list lacks: "%d (not in list)".
+inline constexpr std::uint32_t kNotInList = 6298;
 // A field longer than the recorder takes: "At most %d characters".
 inline constexpr std::uint32_t kAtMost = 6299;
 

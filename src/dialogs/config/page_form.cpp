@@ -77,7 +77,7 @@ void AddValue(QComboBox* box, const QString& text, std::uint32_t value) {
 }
 
 QString NotInListText(std::uint32_t value) {
-    return QStringLiteral("%1 (not in list)").arg(value);
+    return TextWith(msg::sheet::kNotInList, QString::number(value));
 }
 
 void ShowValue(QComboBox* box, std::uint32_t value) {

@@ -129,8 +129,13 @@ TEST_P(SheetOnScreen, ValuesOutsideTheListsFit) {
         Shot(sheet, "not_in_list_" + PageName(page));
         EXPECT_EQ(CutOrOutside(sheet.Page(page)), "") << PageName(page);
     }
-    EXPECT_EQ(Field<QComboBox>(P::Peripheral, "baud1")->currentText(),
-              QStringLiteral("1200 (not in list)"));
+    // In the sheet's language.
+    const std::string file = GetParam();
+    const QString expected = file.empty() ? QStringLiteral("1200 (not in list)")
+                             : file == "KorvexGER.lng"
+                                 ? QStringLiteral("1200 (nicht in der Liste)")
+                                 : QStringLiteral("1200 (リストにありません)");
+    EXPECT_EQ(Field<QComboBox>(P::Peripheral, "baud1")->currentText(), expected);
     sheet.reject();
 }
 
