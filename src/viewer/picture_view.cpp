@@ -33,11 +33,6 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
         put_ = X11PicturePut::Open(static_cast<int>(buffers_.size()),
                                    kBufferPixels * sizeof(std::uint32_t));
     }
-    if (put_) {
-        // A window of its own to put pictures into; siblings and the
-        // window's frame are never drawn over.
-        setAttribute(Qt::WA_NativeWindow);
-    }
     for (std::size_t i = 0; i < buffers_.size(); ++i) {
         if (put_) {
             buffers_[i].pixels = put_->Buffer(static_cast<int>(i));
@@ -144,24 +139,39 @@ bool PictureView::TakeNewest() {
 
 bool PictureView::PutOnScreen(const Buffer& b) {
     const std::uint32_t window = window_.load();
+    const std::uint32_t at = at_.load();
     return window != 0 && !dimmed_.load() && size_.load() == PackedSize(b.width, b.height) &&
-           put_->Put(writing_, window, b.width, b.height);
+           put_->Put(writing_, window, static_cast<int>(at >> 16), static_cast<int>(at & 0xFFFF),
+                     b.width, b.height);
 }
 
 void PictureView::NoteWindow() {
     if (!put_) {
         return;
     }
-    const bool shown = isVisible() && internalWinId() != 0;
-    window_ = shown ? static_cast<std::uint32_t>(internalWinId()) : 0;
+    // The top-level window's own X window, at the view's place in it: a
+    // window of the view's own would cost every layout change a native
+    // child's resize.
+    const QWidget* top = window();
+    const QPoint at = mapTo(top, QPoint(0, 0));
+    const bool fits = isVisible() && top->internalWinId() != 0 && at.x() >= 0 && at.y() >= 0 &&
+                      at.x() <= 0x7FFF && at.y() <= 0x7FFF;
+    at_ = fits ? PackedSize(at.x(), at.y()) : 0;
+    window_ = fits ? static_cast<std::uint32_t>(top->internalWinId()) : 0;
     // Pictures are put pixel for pixel; a scaled view is painted.
     size_ = devicePixelRatioF() == 1.0 ? PackedSize(width(), height()) : 0;
 }
 
 bool PictureView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WinIdChange) {
-        NoteWindow();
+    switch (event->type()) {
+        case QEvent::WinIdChange:
+        case QEvent::ParentChange:
+        case QEvent::Move:
+            NoteWindow();
+            break;
+        default:
+            break;
     }
     return handled;
 }

@@ -107,9 +107,10 @@ class PictureView : public QWidget {
     int painting_ = 2;
 
     // Written by the GUI thread, read by the message thread before a put:
-    // the X window while shown (0 otherwise), its size in pixels as
+    // the top-level X window while shown (0 otherwise), the view's size in pixels as
     // width << 16 | height (0 when scaled), and whether it shows dimmed.
     std::atomic<std::uint32_t> window_{0};
+    std::atomic<std::uint32_t> at_{0};  // the view's place in it, x << 16 | y
     std::atomic<std::uint32_t> size_{0};
     std::atomic<bool> dimmed_{false};
 

@@ -144,18 +144,21 @@ bool X11PicturePut::WindowTakesOurPixels(std::uint32_t window) {
     return true;
 }
 
-bool X11PicturePut::Put(int index, std::uint32_t window, int width, int height) {
+bool X11PicturePut::Put(int index, std::uint32_t window, int x, int y, int width, int height) {
     Segment& s = segments_.at(static_cast<std::size_t>(index));
-    if (window == 0 || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
-        xcb_connection_has_error(connection_) != 0 || !WindowTakesOurPixels(window)) {
+    if (window == 0 || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || x < 0 ||
+        y < 0 || x > 0x7FFF || y > 0x7FFF || xcb_connection_has_error(connection_) != 0 ||
+        !WindowTakesOurPixels(window)) {
         return false;
     }
     WaitIdle(index);
     const auto w = static_cast<std::uint16_t>(width);
     const auto h = static_cast<std::uint16_t>(height);
-    s.putSequence = xcb_shm_put_image_checked(connection_, window, gc_, w, h, 0, 0, w, h, 0, 0,
-                                              kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s.seg, 0)
-                        .sequence;
+    s.putSequence =
+        xcb_shm_put_image_checked(connection_, window, gc_, w, h, 0, 0, w, h,
+                                  static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                  kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s.seg, 0)
+            .sequence;
     s.syncSequence = xcb_get_input_focus(connection_).sequence;
     s.pending = true;
     return xcb_flush(connection_) > 0;

@@ -1,4 +1,4 @@
-// Live pictures put straight from shared memory into the picture's X11
+// Live pictures put straight from shared memory into the viewer's X11
 // window by the thread that prepares them: no paint on the GUI thread, no
 // copy into the window's backing store, no wake-up of the toolkit's event
 // threads. Used only under X11 with the MIT-SHM extension and 24-bit pixels
@@ -37,10 +37,10 @@ class X11PicturePut {
     void WaitIdle(int index);
 
     // Puts the first `width` x `height` pixels (rows of `width`) of buffer
-    // `index` at the top left of `window` and sends the request. False when
-    // the window does not take 24-bit pixels or the connection is broken;
+    // `index` at (x, y) of `window` and sends the request. False when the
+    // window does not take 24-bit pixels or the connection is broken;
     // nothing was shown then.
-    bool Put(int index, std::uint32_t window, int width, int height);
+    bool Put(int index, std::uint32_t window, int x, int y, int width, int height);
 
   private:
     struct Segment {

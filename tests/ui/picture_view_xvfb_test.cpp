@@ -110,6 +110,30 @@ TEST(PictureViewOnX11, PicturesThatFitGoOnScreenWithoutAPaint) {
     EXPECT_TRUE(WaitUntil([&] { return ShowsRed(view, 200); }, 2000));
 }
 
+// Inside a window the picture goes to the view's place in it, nowhere else.
+TEST(PictureViewOnX11, APictureInAWindowGoesToTheViewsPlace) {
+    QWidget window;
+    window.resize(kW + 60, kH + 50);
+    window.setStyleSheet(QStringLiteral("background: #000000"));
+    auto* view = new CountingView;
+    view->setParent(&window);
+    view->setGeometry(30, 20, kW, kH);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return view->paints > 0; }, 3000));
+    const int paintsBefore = view->paints;
+    ASSERT_TRUE(PresentFromAnotherThread(*view, 170));
+    auto shows = [&] {
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        return shown.pixelColor(30 + 10, 20 + 20) == QColor(170, 30, 100) &&
+               shown.pixelColor(30 + kW - 1, 20 + kH - 1) ==
+                   QColor(170, (kW - 1) * 3, (kH - 1) * 5) &&
+               shown.pixelColor(29, 19) == QColor(0, 0, 0) &&
+               shown.pixelColor(30 + kW, 20 + kH) == QColor(0, 0, 0);
+    };
+    EXPECT_TRUE(WaitUntil(shows, 2000));
+    EXPECT_EQ(view->paints, paintsBefore) << "put, not painted";
+}
+
 TEST(PictureViewOnX11, APictureThatDoesNotFitIsPaintedScaled) {
     CountingView view;
     ASSERT_TRUE(view.putsDirectly());
